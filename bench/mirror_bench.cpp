@@ -1,0 +1,111 @@
+// The local mirror: SendString into the interpreter and the local screen's
+// cells, for plain text and for colour-dense ANSI art.
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "door/console/output.h"
+#include "door/platform/fake.h"
+#include "door/platform/screen.h"
+#include "door/runtime/doorvars.h"
+#include "door/sysop/statusline.h"
+
+namespace {
+
+// A door in local mode, mirroring to the local screen, on the fake clock.
+struct MirrorDoor {
+  FakeWorld world;
+  MirrorDoor() {
+    world.Install();
+    LoadDoorState();
+    LocalMode = true;
+    Snoop = true;
+    StatusLineOn = false;
+  }
+};
+
+// Screen lines of 78 characters and a line end, in chunks of 255 bytes.
+std::vector<std::string> PlainChunks() {
+  std::string stream;
+  const std::string words = "The quick brown fox jumps over the lazy dog; Gravlok awaits its rulers. ";
+  for (int i = 0; i < 400; ++i) {
+    std::string line;
+    while (line.size() < 78) line += words;
+    line.resize(78);
+    stream += line + "\r\n";
+  }
+  std::vector<std::string> chunks;
+  for (std::size_t p = 0; p < stream.size(); p += 255) chunks.push_back(stream.substr(p, 255));
+  return chunks;
+}
+
+// Lines of ANSI art as a drawing program saves them: a colour change every
+// one to three characters, now and then a cursor move; each line at most
+// 255 bytes, ended with CR LF.
+std::vector<std::string> AnsiArtLines() {
+  const char* colours[] = {"\x1b[0;1;31;40m", "\x1b[1;33m", "\x1b[0;34;47m", "\x1b[36m",
+                           "\x1b[0;1;5;32;44m", "\x1b[m", "\x1b[1;37;41m", "\x1b[0;35m"};
+  const char* blocks[] = {"\xdb", "\xb2\xb1", "\xdc\xdf\xdb", "\xb0", "/\\", "\xdb\xdb"};
+  std::vector<std::string> lines;
+  unsigned n = 0;
+  for (int row = 0; row < 400; ++row) {
+    std::string line;
+    if (row % 5 == 0) line += "\x1b[" + std::to_string(row % 23 + 1) + ";1H";
+    for (;;) {
+      std::string piece = std::string(colours[n % 8]) + blocks[n % 6];
+      if (n % 17 == 0) piece += "\x1b[2C";
+      ++n;
+      if (line.size() + piece.size() + 2 > 255) break;
+      line += piece;
+    }
+    lines.push_back(line + "\r\n");
+  }
+  return lines;
+}
+
+// Every chunk through SendString, again and again.
+void RunChunks(benchmark::State& state, const std::vector<std::string>& chunks) {
+  MirrorDoor door;
+  std::size_t bytes = 0;
+  for (const auto& c : chunks) bytes += c.size();
+  for (auto _ : state) {
+    for (const auto& c : chunks) SendString(c);
+    benchmark::DoNotOptimize(LocalScreen.cells[0][0]);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+
+void BM_MirrorPlainText(benchmark::State& state) { RunChunks(state, PlainChunks()); }
+BENCHMARK(BM_MirrorPlainText);
+
+void BM_MirrorAnsiArt(benchmark::State& state) { RunChunks(state, AnsiArtLines()); }
+BENCHMARK(BM_MirrorAnsiArt);
+
+// Plain text to a caller on the fake line as well: the block writes and the
+// clock tick of every SendString.
+void BM_SendPlainTextToLine(benchmark::State& state) {
+  MirrorDoor door;
+  LocalMode = false;
+  const std::vector<std::string> chunks = PlainChunks();
+  std::size_t bytes = 0;
+  for (const auto& c : chunks) bytes += c.size();
+  for (auto _ : state) {
+    for (const auto& c : chunks) SendString(c);
+    door.world.sent.clear();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_SendPlainTextToLine);
+
+// WriteText in local mode: the colour, the text and the clock ticks of a write.
+void BM_WriteTextLocal(benchmark::State& state) {
+  MirrorDoor door;
+  const std::string text(60, 't');
+  for (auto _ : state) WriteText(0, 7, 0, text);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 60);
+}
+BENCHMARK(BM_WriteTextLocal);
+
+}  // namespace

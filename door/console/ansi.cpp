@@ -1,0 +1,154 @@
+// The local ANSI interpreter: colours, cursor movement and clearing of the
+// escape sequences the caller is sent, applied to the local screen.
+#include "door/console/ansi.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "door/platform/screen.h"
+
+uint8_t AnsiFore = 0;
+uint8_t AnsiBack = 0;
+bool AnsiBold = false;
+bool AnsiBlink = false;
+
+namespace {
+
+// ANSI colour digit to PC colour, plain and bold.
+constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr uint8_t kAnsiToPcBold[8] = {8, 12, 10, 14, 9, 13, 11, 15};
+
+// The most parameters of a colour sequence that are applied; any after the
+// tenth are ignored.
+constexpr int kMaxColorParams = 10;
+
+// The position stored by "s"; the top left until the first "s".
+int savedCol = 1;
+int savedRow = 1;
+
+// The two characters of seq from index i on (fewer at its end).
+std::string_view TwoAt(std::string_view seq, std::size_t i) {
+  if (i >= seq.size()) return {};
+  return seq.substr(i, 2);
+}
+
+// Apply one colour parameter.
+void ApplyColorParam(int v) {
+  if (v >= 30 && v <= 37) {
+    AnsiFore = AnsiBold ? kAnsiToPcBold[v - 30] : kAnsiToPc[v - 30];
+  } else if (v >= 40 && v <= 47) {
+    AnsiBack = kAnsiToPc[v - 40];
+  } else if (v == 0) {
+    AnsiBold = false;
+    AnsiBlink = false;
+    AnsiFore = 7;
+    AnsiBack = 0;
+  } else if (v == 1) {
+    AnsiBold = true;
+  } else if (v == 5) {
+    AnsiBlink = true;
+  }
+}
+
+// "m": the colour parameters, then bold and blink, then the screen's colour.
+void SetColors(std::string_view seq) {
+  int params = 0;
+  for (std::size_t i = 0; i < seq.size() && params < kMaxColorParams; ++i) {
+    if (i != 0 && seq[i] != ';') continue;
+    ApplyColorParam(AnsiNumber(TwoAt(seq, i + 1)));
+    ++params;
+  }
+  if (AnsiBold && AnsiFore < 8) AnsiFore += 8;
+  if (AnsiBlink && AnsiFore < 16) AnsiFore += 16;
+  LocalScreen.attr = static_cast<uint8_t>((AnsiFore >= 16 ? 0x80 : 0) | ((AnsiBack & 7) << 4) |
+                                          (AnsiFore & 15));
+}
+
+// "A", "B", "C", "D": the cursor n places in one direction, unless that
+// leaves the screen.
+void MoveCursor(std::string_view seq, char letter) {
+  int n = seq.size() >= 2 && seq[1] == letter ? 1 : AnsiNumber(TwoAt(seq, 1));
+  int c = LocalScreen.col, r = LocalScreen.row;
+  switch (letter) {
+    case 'A': r -= n; break;
+    case 'B': r += n; break;
+    case 'C': c += n; break;
+    default: c -= n; break;
+  }
+  LocalScreen.GotoXY(c, r);
+}
+
+// "H", "f": the cursor to row;column.
+void PositionCursor(std::string_view seq) {
+  int row = AnsiNumber(TwoAt(seq, 1));
+  if (row == 0) row = 1;
+  int col = 1;
+  std::size_t semi = seq.find(';');
+  if (semi != std::string_view::npos) col = AnsiNumber(TwoAt(seq, semi + 1));
+  LocalScreen.GotoXY(col, row);
+}
+
+}  // namespace
+
+// The value of the leading decimal digits of a text of up to two characters.
+int AnsiNumber(std::string_view text) {
+  int v = 0;
+  for (std::size_t i = 0; i < text.size() && i < 2; ++i) {
+    if (text[i] < '0' || text[i] > '9') break;
+    v = v * 10 + (text[i] - '0');
+  }
+  return v;
+}
+
+// Apply one escape sequence (without its ESC) to the local screen.
+void AnsiInterpret(std::string_view sequence) {
+  if (sequence.empty()) return;
+  char last = sequence.back();
+  switch (last) {
+    case 'm':
+      SetColors(sequence);
+      break;
+    case 'J':
+      LocalScreen.Clear();
+      break;
+    case 'K':
+      LocalScreen.ClearToEol();
+      break;
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'D':
+      MoveCursor(sequence, last);
+      break;
+    case 'H':
+    case 'f':
+      PositionCursor(sequence);
+      break;
+    case 's':
+      savedCol = LocalScreen.col;
+      savedRow = LocalScreen.row;
+      break;
+    case 'u':
+      LocalScreen.GotoXY(savedCol, savedRow);
+      break;
+    default:
+      break;
+  }
+}
+
+// Bold and blink off.
+void AnsiReset() {
+  AnsiBold = false;
+  AnsiBlink = false;
+}
+
+// Start values of the interpreter.
+void LoadAnsiState() {
+  AnsiFore = 0;
+  AnsiBack = 0;
+  AnsiBold = false;
+  AnsiBlink = false;
+  savedCol = 1;
+  savedRow = 1;
+}

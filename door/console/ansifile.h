@@ -1,0 +1,5 @@
+// Display of ANSI screen files.
+#pragma once
+#include <string>
+
+void ShowAnsiFile(const std::string& name);

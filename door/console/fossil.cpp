@@ -1,0 +1,175 @@
+// The caller's line: the FOSSIL functions of the door, mapped onto the
+// installed line (gLine). With no line installed the driver is absent: every
+// initialise answers "not installed", the status shows no carrier and nothing
+// received, and bytes handed to it go nowhere.
+#include "door/console/fossil.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "door/platform/platform.h"
+#include "door/runtime/debuglog.h"
+#include "door/runtime/doorvars.h"
+#include "door/runtime/termination.h"
+
+bool FossilActive = false;
+uint16_t FossilInitFunction = 0;
+
+namespace {
+
+constexpr uint8_t kCR = 13;
+constexpr uint8_t kLF = 10;
+constexpr uint8_t kNul = 0;
+// A character refused for more clock-second changes than this ends the call.
+constexpr uint32_t kTransmitSeconds = 60;
+
+// The caller's byte read ahead while looking for the LF or NUL of an Enter.
+std::optional<uint8_t> lookahead;
+// The last byte handed to the door from the line was a CR.
+bool afterCR = false;
+
+// Function 1Ch/04h: the driver's answer, 0 when there is no driver.
+uint16_t Initialise(uint8_t function, uint16_t dx) {
+  return gLine != nullptr ? gLine->Initialise(function, dx) : 0;
+}
+
+// Function 03h: the status bits; with no driver only "transmit buffer empty".
+uint16_t LineStatus() { return gLine != nullptr ? gLine->Status() : kStatusTxEmpty; }
+
+// Function 0Bh: one byte without waiting; with no driver it is dropped.
+bool Transmit(uint8_t ch) { return gLine == nullptr || gLine->Transmit(ch); }
+
+// Function 02h: the next received byte.
+uint8_t Receive() { return gLine != nullptr ? gLine->Receive() : 0; }
+
+// Block until the next change of the clock's second or until the line takes output.
+void WaitForWrite() { gClock->Wait(MsToNextSecond(gClock->Now()), /*wantWrite=*/true); }
+
+}  // namespace
+
+// Initialise the driver for a port: probe with 1Ch, else 04h, then open the port.
+void FossilInit(uint8_t port) {
+  if (LocalMode) {
+    FossilActive = true;
+    return;
+  }
+  FossilInitFunction = 0x1C;
+  FossilActive = Initialise(0x1C, 0x00FF) == kFossilSignature;
+  if (!FossilActive) {
+    FossilInitFunction = 0x04;
+    FossilActive = Initialise(0x04, 0x00FF) == kFossilSignature;
+  }
+  FossilActive = Initialise(static_cast<uint8_t>(FossilInitFunction), port) == kFossilSignature;
+}
+
+// Open the caller's line; true when the driver is active.
+bool OpenFossil() {
+  FossilInit(ComPort);
+  if (!OutputBuffered) SetFlowControl();
+  return FossilActive;
+}
+
+// CTS/RTS hardware flow control on, XON/XOFF off.
+void SetFlowControl() {
+  if (LocalMode || gLine == nullptr) return;
+  gLine->FlowControl(0x02);
+}
+
+// Whether a received character waits. The LF or NUL that follows a CR is
+// read and dropped here, so that an Enter sent as CR LF or CR NUL is one CR.
+bool FossilStatus(uint8_t) {
+  if (LocalMode) return false;
+  if (lookahead) return true;
+  while (LineStatus() & kStatusReceived) {
+    if (!afterCR) return true;
+    uint8_t ch = Receive();
+    afterCR = false;
+    if (ch != kLF && ch != kNul) {
+      lookahead = ch;
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether a received character waits on the caller's port.
+bool CharWaiting() { return FossilStatus(ComPort); }
+
+// Whether the caller's carrier is present.
+bool CarrierDetect() {
+  if (LocalMode) return true;
+  return (LineStatus() & kStatusCarrier) != 0;
+}
+
+// Whether the driver's transmit buffer is empty.
+bool OutputEmpty() {
+  if (LocalMode) return true;
+  return (LineStatus() & kStatusTxEmpty) != 0;
+}
+
+// The next received character; call only when one waits.
+char FossilReadChar(uint8_t) {
+  if (LocalMode) return 0;
+  uint8_t ch;
+  if (lookahead) {
+    ch = *lookahead;
+    lookahead.reset();
+  } else {
+    ch = Receive();
+  }
+  afterCR = ch == kCR;
+  return static_cast<char>(ch);
+}
+
+// One character to the caller. While the driver refuses it, each change of
+// the clock's second counts; more than 60 end the call with code 7. The wait
+// for an empty transmit buffer (without OUTBUFF) is bounded the same way.
+// A pending hang-up drops the character: the next clock tick ends the call.
+void SendChar(char ch) {
+  if (LocalMode) return;
+  if (!OutputBuffered) {
+    uint32_t count = 0;
+    std::string last = ClockText();
+    while (!OutputEmpty()) {
+      if (HangupPending()) return;
+      std::string now = ClockText();
+      if (now != last) {
+        ++count;
+        last = ClockText();
+      }
+      if (count > kTransmitSeconds) Terminate(kTermTransmit);
+      WaitForWrite();
+    }
+  }
+  uint32_t count = 0;
+  std::string last = ClockText();
+  for (;;) {
+    std::string now = ClockText();
+    if (now != last) {
+      ++count;
+      last = ClockText();
+    }
+    if (Transmit(static_cast<uint8_t>(ch)) || count > kTransmitSeconds) break;
+    if (HangupPending()) return;
+    WaitForWrite();
+  }
+  if (count > kTransmitSeconds) Terminate(kTermTransmit);
+}
+
+// Hand the driver a block; how many of its characters it took.
+uint16_t FossilWriteBlock(std::string_view text) {
+  uint16_t n = static_cast<uint16_t>(std::min<std::size_t>(text.size(), 0xFFFF));
+  if (LocalMode || gLine == nullptr) return n;
+  return gLine->WriteBlock(reinterpret_cast<const uint8_t*>(text.data()), n);
+}
+
+// Start values at program load.
+void LoadFossilState() {
+  FossilActive = false;
+  FossilInitFunction = 0;
+  lookahead.reset();
+  afterCR = false;
+}

@@ -1,0 +1,10 @@
+// Line input: an edited line with echo on both screens.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+extern std::string InputBuffer;
+
+// mode: 0 any character, 1 letters made upper case, 2 digits only.
+std::string InputLine(std::string_view echo, uint16_t mode, uint16_t maxlen);

@@ -1,0 +1,319 @@
+// Console output: colour writes to the caller's line, mirrored on the local
+// screen through the ANSI interpreter.
+#include "door/console/output.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "door/console/ansi.h"
+#include "door/console/fossil.h"
+#include "door/console/keys.h"
+#include "door/platform/platform.h"
+#include "door/platform/screen.h"
+#include "door/runtime/doorvars.h"
+#include "door/runtime/text.h"
+#include "door/sysop/statusline.h"
+#include "door/sysop/window.h"
+
+const uint8_t PcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool Snoop = true;
+uint8_t CurBack = 0;
+uint8_t CurFore = 15;
+uint8_t CurBlink = 0;
+
+namespace {
+
+constexpr char kEsc = 27;
+constexpr char kCtrlK = 11;
+
+// How the local mirror treats each byte outside an escape sequence.
+enum : uint8_t { kPlain = 0, kControl = 1, kEscape = 2 };
+
+// Byte classes of the mirror and the final letters of a sequence.
+struct MirrorTables {
+  std::array<uint8_t, 256> kind{};
+  std::array<bool, 256> final{};
+  constexpr MirrorTables() {
+    kind[7] = kind[8] = kind[10] = kind[13] = kControl;
+    kind[27] = kEscape;
+    for (char c : std::string_view("ABCDfHJKmus")) final[static_cast<uint8_t>(c)] = true;
+  }
+};
+constexpr MirrorTables kTables;
+
+// The value of an upper-case hexadecimal digit, -1 for any other character.
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Replace every inline colour code by its colour sequence (or nothing).
+std::string ExpandInlineCodes(std::string_view text) {
+  std::string s = Cut(text, kMaxText);
+  const char pair[2] = {kCtrlK, '['};
+  // Every round removes one Ctrl-K and ColorCode never yields one, so the
+  // loop ends.
+  for (std::size_t p = s.find(pair, 0, 2); p != std::string::npos; p = s.find(pair, 0, 2)) {
+    std::string code;
+    std::size_t len = 4;
+    if (p + 4 <= s.size())
+      code = ColorCode(s[p + 2], s[p + 3]);
+    else
+      len = s.size() - p;  // an unfinished code at the end goes without a colour
+    s = Cut(s.substr(0, p) + code + s.substr(p + len), kMaxText);
+  }
+  return s;
+}
+
+}  // namespace
+
+// The colour sequence for a background, foreground and blink, with its ESC.
+// A foreground of 16 to 31 is the foreground less 16, blinking (the game's 26
+// is light green blinking); any other value beyond the colour model is cut to
+// its colour bits (foreground & 15, background & 7) so that PcToAnsi is never
+// read beyond its eight entries.
+std::string ColorSequence(uint8_t back, uint8_t fore, uint8_t blink) {
+  if (fore >= 16 && fore <= 31) {
+    fore = static_cast<uint8_t>(fore - 16);
+    blink = 1;
+  }
+  fore &= 15;
+  back &= 7;
+  char bold = '0';
+  if (fore > 7) {
+    fore = static_cast<uint8_t>(fore - 8);
+    bold = '1';
+  }
+  std::string seq;
+  seq.reserve(15);
+  seq += kEsc;
+  seq += '[';
+  if (blink == 1) {
+    seq += bold;
+    seq += ";5";
+  } else {
+    seq += "0;";
+    seq += bold;
+  }
+  seq += ";3";
+  seq += static_cast<char>('0' + PcToAnsi[fore]);
+  seq += ";4";
+  seq += static_cast<char>('0' + PcToAnsi[back]);
+  seq += 'm';
+  return seq;
+}
+
+// Send a colour to the caller (ANSI only) and apply it to the local screen.
+void SetColor(uint8_t back, uint8_t fore, uint8_t blink) {
+  std::string seq = ColorSequence(back, fore, blink);
+  if (AnsiMode)
+    SendString(seq);
+  else
+    AnsiInterpret(std::string_view(seq).substr(1));
+}
+
+// The colour sequence of an inline colour code; empty outside ANSI mode or
+// when F or B is not an upper-case hexadecimal digit.
+std::string ColorCode(char f, char b) {
+  int fore = HexDigit(f), back = HexDigit(b);
+  if (fore < 0 || back < 0) return {};
+  uint8_t blink = 0;
+  if (back > 7) {
+    blink = 1;
+    back -= 8;
+  }
+  if (!AnsiMode) return {};
+  return ColorSequence(static_cast<uint8_t>(back), static_cast<uint8_t>(fore), blink);
+}
+
+// Write a text in a colour, without a line end.
+void WriteText(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text) {
+  WriteColored(text, "NoCrLf", back, fore, blink);
+}
+
+// Write a text in a colour and end the line.
+void WriteLine(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text) {
+  WriteColored(text, "CrLf", back, fore, blink);
+  if (StatusLineOn) KeepAboveStatusLine();
+}
+
+// The common writer: colour, the text with its inline codes, the line end.
+void WriteColored(std::string_view text, std::string_view mode, uint8_t back, uint8_t fore,
+                  uint8_t blink) {
+  std::string t = Cut(text, kMaxText);
+  DoorTick();
+  if (back != CurBack || fore != CurFore || blink != CurBlink) {
+    CurBack = back;
+    CurFore = fore;
+    CurBlink = blink;
+    DoorTick();
+  }
+  SetColor(back, fore, blink);
+  SendString(ExpandInlineCodes(t));
+  if (mode.substr(0, 5) == "CrLf") {
+    WriteText(0, 0, 0, "");
+    NewLine();
+    WriteText(back, fore, blink, "");
+  }
+  DoorTick();
+}
+
+// The local mirror: plain characters at the cursor, escape sequences through
+// the interpreter. A sequence is not carried from one call to the next.
+void LocalMirror(std::string_view text) {
+  text = text.substr(0, kMaxText);
+  TextScreen& s = LocalScreen;
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    uint8_t ch = static_cast<uint8_t>(text[i]);
+    uint8_t kind = kTables.kind[ch];
+    if (kind == kPlain) {
+      // A run of plain characters straight into the cells while it stays
+      // short of the last column; the teletype write takes wrap and scroll.
+      if (s.col < TextScreen::kCols) {
+        Cell* row = s.cells[s.row - 1];
+        const uint8_t attr = s.attr;
+        do {
+          row[s.col - 1] = Cell{ch, attr};
+          ++s.col;
+          if (++i == n) return;
+          ch = static_cast<uint8_t>(text[i]);
+        } while (kTables.kind[ch] == kPlain && s.col < TextScreen::kCols);
+        continue;
+      }
+      s.Put(ch);
+      ++i;
+    } else if (kind == kControl) {
+      s.Put(ch);
+      ++i;
+    } else {
+      // Collect up to a final letter; another ESC starts the sequence anew.
+      std::size_t start = ++i;
+      while (i < n) {
+        uint8_t c = static_cast<uint8_t>(text[i]);
+        if (c == 27) {
+          start = ++i;
+          continue;
+        }
+        ++i;
+        if (kTables.final[c]) {
+          AnsiInterpret(text.substr(start, i - start));
+          break;
+        }
+      }
+    }
+  }
+}
+
+// Send a text to the caller unchanged and mirror it on the local screen.
+void SendString(std::string_view text) {
+  text = text.substr(0, kMaxText);
+  if (Snoop) LocalMirror(text);
+  if (LocalMode) return;
+  std::string_view rest = text;
+  for (;;) {
+    DoorTick();
+    uint16_t taken = FossilWriteBlock(rest);
+    if (taken >= rest.size()) break;
+    rest.remove_prefix(taken);
+    // A driver that took nothing is waited on until the line can take more.
+    if (taken == 0) gClock->Wait(MsToNextSlot(gClock->Now()), /*wantWrite=*/true);
+  }
+}
+
+// CR LF to the caller and the local screen.
+void NewLine() {
+  if (!LocalMode) {
+    SendChar(13);
+    SendChar(10);
+  }
+  if (Snoop || LocalMode) {
+    LocalScreen.Put(13);
+    LocalScreen.Put(10);
+  }
+  if (StatusLineOn) KeepAboveStatusLine();
+}
+
+// Backspace, the character, backspace on both sides.
+void EraseChar(char ch) {
+  if (!LocalMode) {
+    DoorTick();
+    SendChar(8);
+    SendChar(ch);
+    SendChar(8);
+  }
+  LocalScreen.Put(8);
+  LocalScreen.Put(static_cast<uint8_t>(ch));
+  LocalScreen.Put(8);
+}
+
+// Clear the caller's screen and the local screen (above the status line
+// while it is on).
+void ClearScreen() {
+  LocalScreen.attr = 0x07;
+  std::string clear = AnsiMode ? std::string("\x1b[2J") : std::string("\x0c");
+  if (!StatusLineOn) {
+    if (AnsiMode) {
+      WriteText(0, 15, 0, clear);
+    } else {
+      LocalScreen.Clear();
+      SendChar(12);
+    }
+  } else {
+    if (!LocalMode) SendChar(12);
+    if (Snoop) {
+      for (int r = 1; r <= 23; ++r) {
+        LocalScreen.GotoXY(1, r);
+        LocalScreen.ClearToEol();
+      }
+    }
+    LocalScreen.GotoXY(1, 1);
+  }
+}
+
+// Cursor to row, column on both sides; ANSI callers only. Negative places,
+// which the PC's byte arguments cannot hold, are ignored as well.
+void CursorTo(int row, int column) {
+  if (row > 25 || column > 80 || row < 0 || column < 0 || !AnsiMode) return;
+  WriteText(CurBack, CurFore, CurBlink,
+            "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
+}
+
+// A text on the local screen only (its colour reaches an ANSI caller).
+void LocalWrite(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text) {
+  std::string t = Cut(text, kMaxText);
+  SetColor(back, fore, blink);
+  if (Snoop) LocalMirror(t);
+}
+
+// A line on the local screen only.
+void LocalWriteLine(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text) {
+  LocalWrite(back, fore, blink, Cut(Cut(text, kMaxText) + "\r\n", kMaxText));
+  if (StatusLineOn) KeepAboveStatusLine();
+}
+
+// Keep the cursor above the status line: scroll rows 1 to 23 when it has
+// reached row 24.
+void KeepAboveStatusLine() {
+  int col = LocalScreen.col;
+  if (LocalScreen.row < 24) return;
+  ScrollRegionUp(1, 1, 80, 23);
+  LocalScreen.GotoXY(1, 23);
+  LocalScreen.Put(13);
+  LocalScreen.Put(10);
+  LocalScreen.GotoXY(col, 23);
+}
+
+// Start values of the console output.
+void LoadOutputState() {
+  Snoop = true;
+  CurBack = 0;
+  CurFore = 15;
+  CurBlink = 0;
+}

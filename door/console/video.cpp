@@ -1,0 +1,83 @@
+// Video and multitasker detection at start-up. Linux has no video BIOS: the
+// local screen is always a colour text screen without snow, found at the
+// colour adapter's address, and the probes answer as a VGA would.
+#include "door/console/video.h"
+
+#include <cstdint>
+#include <string>
+
+#include "door/platform/platform.h"
+#include "door/runtime/debuglog.h"
+#include "door/runtime/text.h"
+
+uint16_t AdapterSegment = 0;
+uint16_t VideoSegment = 0;
+uint16_t VideoOffset = 0;
+bool CheckSnow = false;
+bool DesqviewPresent = false;
+Str<30> NetwareText;
+
+namespace {
+constexpr uint16_t kMonoSegment = 0xB000;
+constexpr uint16_t kColorSegment = 0xB800;
+constexpr uint8_t kColorTextMode = 3;
+constexpr uint8_t kMonoTextMode = 7;
+}  // namespace
+
+// The current video mode: always colour text mode 3.
+uint8_t Get_Video_Mode() {
+  DebugLog("Get_Video_Mode Begin");
+  uint8_t mode = kColorTextMode;
+  DebugLog("Get_Video_Mode End - " + NumberText(mode));
+  return mode;
+}
+
+// Whether a VGA, MCGA or EGA answers: the VGA probe does.
+bool EGAVGASystem() {
+  DebugLog("EGAVGASystem Begin");
+  DebugLog("VGA Detected");
+  return true;
+}
+
+// Where the text screen is and whether its writes need snow avoidance.
+void InitVideo() {
+  DebugLog("InitVideo Begin");
+  if (Get_Video_Mode() == kMonoTextMode) {
+    AdapterSegment = kMonoSegment;
+    CheckSnow = false;
+    DebugLog("MonoChrome Video Detected");
+  } else {
+    AdapterSegment = kColorSegment;
+    CheckSnow = !EGAVGASystem();
+    DebugLog("Color Video Detected");
+  }
+  VideoSegment = AdapterSegment;
+  VideoOffset = 0;
+  DebugLog("InitVideo End");
+}
+
+// The DOS version, and the multitaskers and network shells beside it. Linux
+// has neither DESQview nor a NetWare shell to ask, so those probes are left
+// out: no "Checking For DesqView" line, DesqviewPresent stays false and
+// NetwareText empty.
+void DetectMultitasker() {
+  DosVersionInfo v = DosVersion();
+  if (v.major == 20) {
+    DebugLog("Detected OS/2 " + NumberText(v.major / 10) + "." + NumberText(v.minor) +
+             " Dos Session");
+  } else {
+    DebugLog("Detected DOS V" + NumberText(v.major) + "." + NumberText(v.minor));
+  }
+  DesqviewPresent = false;
+  NetwareText = "";
+}
+
+// Clear the detection results.
+void ClearDetection() {
+  AdapterSegment = 0;
+  VideoSegment = 0;
+  VideoOffset = 0;
+  CheckSnow = false;
+  DesqviewPresent = false;
+  NetwareText = "";
+}

@@ -1,0 +1,87 @@
+// The system clock and the door's waits: each wait is one blocking poll on
+// the caller's line, the sysop's terminal and the wake-up pipe.
+#include <time.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "door/platform/tty.h"
+
+namespace {
+
+// Milliseconds of the monotonic clock.
+int64_t MonotonicMs() {
+  timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// A wait in milliseconds as poll takes it.
+int PollTimeout(int64_t ms) { return ms > INT_MAX ? INT_MAX : static_cast<int>(ms); }
+
+}  // namespace
+
+// The local time of day with hundredths.
+DateTime RealClock::Now() {
+  timespec ts;
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  tm local;
+  ::localtime_r(&ts.tv_sec, &local);
+  DateTime t;
+  t.year = static_cast<uint16_t>(local.tm_year + 1900);
+  t.month = static_cast<uint8_t>(local.tm_mon + 1);
+  t.day = static_cast<uint8_t>(local.tm_mday);
+  t.hour = static_cast<uint8_t>(local.tm_hour);
+  t.minute = static_cast<uint8_t>(local.tm_min);
+  t.second = static_cast<uint8_t>(local.tm_sec > 59 ? 59 : local.tm_sec);
+  t.hundredths = static_cast<uint8_t>(ts.tv_nsec / 10000000);
+  return t;
+}
+
+// The caller's line when the door uses it: installed, opened and not lost.
+StdioLine* RealClock::LineInUse() const {
+  StdioLine* line = sources_.line;
+  if (line == nullptr || gLine != line || !line->Opened() || line->Lost()) return nullptr;
+  return line;
+}
+
+// The sysop's keyboard when it is the local keyboard and its terminal is there.
+TtyKeyboard* RealClock::KeyboardInUse() const {
+  TtyKeyboard* kb = sources_.keyboard;
+  if (kb == nullptr || gKeyboard != kb || kb->Fd() < 0) return nullptr;
+  return kb;
+}
+
+// Pause: sleep on the wake-up pipe until the time is over or the caller hangs up.
+void RealClock::Pause(uint32_t ms) {
+  PresentScreen();
+  int64_t end = MonotonicMs() + ms;
+  while (!HangupPending()) {
+    int64_t left = end - MonotonicMs();
+    if (left <= 0) break;
+    pollfd p{WakeFd(), POLLIN, 0};
+    ::poll(&p, p.fd >= 0 ? 1 : 0, PollTimeout(left));
+    DrainWake();
+  }
+}
+
+// Wait for input (or, when wantWrite, for room in the output), a signal or the time.
+// A wait for output watches only the output: the writer reads no input while
+// it waits, and input that stays unread would end every wait at once.
+void RealClock::Wait(uint32_t ms, bool wantWrite) {
+  PresentScreen();
+  StdioLine* line = LineInUse();
+  TtyKeyboard* kb = KeyboardInUse();
+  pollfd fds[3];
+  nfds_t n = 0;
+  if (wantWrite) {
+    if (line != nullptr) fds[n++] = {line->OutFd(), POLLOUT, 0};
+  } else {
+    if ((line != nullptr && line->Buffered()) || (kb != nullptr && kb->Buffered())) return;
+    if (line != nullptr) fds[n++] = {line->InFd(), POLLIN, 0};
+    if (kb != nullptr) fds[n++] = {kb->Fd(), POLLIN, 0};
+  }
+  if (WakeFd() >= 0) fds[n++] = {WakeFd(), POLLIN, 0};
+  ::poll(fds, n, PollTimeout(ms));
+  DrainWake();
+}

@@ -1,0 +1,198 @@
+// Files the DOS way on Linux.
+#include "door/platform/dosfile.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+// DOS error number for a C errno value.
+uint16_t DosErrorFromErrno(int err) {
+  switch (err) {
+    case 0:
+      return kDosOk;
+    case ENOENT:
+      return kDosFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kDosPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kDosTooManyFiles;
+    case EBADF:
+      return 6;
+    default:
+      return kDosAccessDenied;
+  }
+}
+
+// The path to open for a name, letter case ignored when there is no exact match.
+std::string ResolveName(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0) return path;
+  std::string::size_type slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  std::string prefix = slash == std::string::npos ? "" : dir;
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  if (base.empty()) return path;
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return path;
+  std::string found;
+  while (dirent* e = ::readdir(d)) {
+    if (::strcasecmp(e->d_name, base.c_str()) == 0) {
+      found = prefix + e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found.empty() ? path : found;
+}
+
+// Whether a directory entry of that name exists.
+bool EntryExists(const std::string& path) {
+  struct stat st;
+  return ::lstat(ResolveName(path).c_str(), &st) == 0;
+}
+
+TextFile::~TextFile() {
+  if (f_ != nullptr) std::fclose(f_);
+}
+
+namespace {
+
+// Open a file; a directory is refused as DOS refuses it.
+uint16_t OpenWith(std::FILE*& f, const std::string& path, const char* mode) {
+  errno = 0;
+  f = std::fopen(path.c_str(), mode);
+  if (f == nullptr) return DosErrorFromErrno(errno);
+  struct stat st;
+  if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    f = nullptr;
+    return kDosAccessDenied;
+  }
+  return kDosOk;
+}
+
+}  // namespace
+
+// Open for reading.
+uint16_t TextFile::OpenRead(const std::string& path) {
+  eof_ = false;
+  return OpenWith(f_, ResolveName(path), "rb");
+}
+
+// Open an existing file for appending.
+uint16_t TextFile::OpenAppend(const std::string& path) {
+  eof_ = false;
+  std::string name = ResolveName(path);
+  struct stat st;
+  if (::stat(name.c_str(), &st) != 0) return DosErrorFromErrno(errno);
+  return OpenWith(f_, name, "ab");
+}
+
+// Create or empty a file.
+uint16_t TextFile::Create(const std::string& path) {
+  eof_ = false;
+  return OpenWith(f_, ResolveName(path), "wb");
+}
+
+// The next byte without taking it; -1 at the end (a Ctrl-Z ends the file).
+int TextFile::Peek() {
+  if (eof_ || f_ == nullptr) return -1;
+  int c = std::getc(f_);
+  if (c == EOF || c == 26) {
+    eof_ = true;
+    return -1;
+  }
+  std::ungetc(c, f_);
+  return c;
+}
+
+// The next byte; -1 at the end.
+int TextFile::Get() {
+  int c = Peek();
+  if (c >= 0) std::getc(f_);
+  return c;
+}
+
+// End of file.
+bool TextFile::Eof() { return Peek() < 0; }
+
+// The rest of the current line, cut to max characters; the line end skipped.
+std::string TextFile::ReadLine(size_t max) {
+  std::string s;
+  for (;;) {
+    int c = Get();
+    if (c < 0) break;
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (Peek() == '\n') Get();
+      break;
+    }
+    if (s.size() < max) s.push_back(static_cast<char>(c));
+  }
+  return s;
+}
+
+// A signed 16-bit number on its line.
+int16_t TextFile::ReadNumberLine(bool& ok) {
+  ok = true;
+  int c = Peek();
+  while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+    Get();
+    c = Peek();
+  }
+  if (c < 0) return 0;
+  std::string token;
+  while (c >= 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
+    token.push_back(static_cast<char>(Get()));
+    c = Peek();
+  }
+  ReadLine(0);
+  size_t i = 0;
+  bool negative = false;
+  if (i < token.size() && (token[i] == '-' || token[i] == '+')) negative = token[i++] == '-';
+  if (i == token.size()) {
+    ok = false;
+    return 0;
+  }
+  long value = 0;
+  for (; i < token.size(); ++i) {
+    if (token[i] < '0' || token[i] > '9') {
+      ok = false;
+      return 0;
+    }
+    value = value * 10 + (token[i] - '0');
+    if (value > 32768) {
+      ok = false;
+      return 0;
+    }
+  }
+  if (negative) value = -value;
+  if (value > 32767) {
+    ok = false;
+    return 0;
+  }
+  return static_cast<int16_t>(value);
+}
+
+// Write a text and CR LF.
+bool TextFile::WriteLine(std::string_view text) { return Write(text) && Write("\r\n"); }
+
+// Write a text.
+bool TextFile::Write(std::string_view text) {
+  if (f_ == nullptr) return false;
+  return std::fwrite(text.data(), 1, text.size(), f_) == text.size();
+}
+
+// Flush and close.
+bool TextFile::Close() {
+  if (f_ == nullptr) return true;
+  bool ok = std::fflush(f_) == 0;
+  ok = std::fclose(f_) == 0 && ok;
+  f_ = nullptr;
+  return ok;
+}

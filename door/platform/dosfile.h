@@ -1,0 +1,71 @@
+// Files the DOS way: names looked up without regard to letter case, DOS error
+// numbers for failures, and text files read and written line by line as a
+// Pascal runtime does (the line and number rules of the game's files).
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+// DOS error numbers used by the door.
+enum DosError : uint16_t {
+  kDosOk = 0,
+  kDosFileNotFound = 2,
+  kDosPathNotFound = 3,
+  kDosTooManyFiles = 4,
+  kDosAccessDenied = 5,
+  kIoReadError = 100,
+  kIoWriteError = 101,
+  kIoBadNumber = 106,
+};
+
+// DOS error number for a C errno value.
+uint16_t DosErrorFromErrno(int err);
+
+// The path to open for a name: the name itself when a file of exactly that
+// name exists, else a file in the same folder whose name differs only in
+// letter case, else the name unchanged.
+std::string ResolveName(const std::string& path);
+
+// Whether a directory entry of that name (any kind, letter case ignored) exists.
+bool EntryExists(const std::string& path);
+
+// A text file. Reading: lines end with CR LF, LF or CR; a Ctrl-Z ends the
+// file. Writing: every line ends with CR LF.
+class TextFile {
+ public:
+  TextFile() = default;
+  ~TextFile();
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Each returns a DOS error number, 0 when the file is open.
+  uint16_t OpenRead(const std::string& path);
+  uint16_t OpenAppend(const std::string& path);  // fails when missing
+  // Creates the file, or empties the one that ResolveName finds (DOS names
+  // are one file whatever their letter case).
+  uint16_t Create(const std::string& path);
+
+  bool IsOpen() const { return f_ != nullptr; }
+  // End of file: nothing left to read (a Ctrl-Z counts as the end).
+  bool Eof();
+  // The rest of the current line, its first max characters kept, and the
+  // line end skipped. Empty at the end of the file.
+  std::string ReadLine(size_t max = 255);
+  // A signed 16-bit number: blanks, tabs and line ends before it are skipped,
+  // the number runs to the next blank or line end, the rest of its line is
+  // skipped. ok is false when the text is no valid number (at the end of the
+  // file the number is 0 and ok stays true).
+  int16_t ReadNumberLine(bool& ok);
+  // Write text and CR LF; false on a write error.
+  bool WriteLine(std::string_view text);
+  bool Write(std::string_view text);
+  // Flush and close; false on an error.
+  bool Close();
+
+ private:
+  int Peek();
+  int Get();
+  std::FILE* f_ = nullptr;
+  bool eof_ = false;
+};

@@ -1,0 +1,92 @@
+// The termination mechanism: Halt and RunError unwind to RunProgram, which
+// runs the chain of exit procedures and hands back the exit code.
+#include "door/platform/exitchain.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "door/platform/screen.h"
+
+ExitProcedure ExitProc = nullptr;
+uint16_t ExitCode = 0;
+ErrorLocation ErrorAddr;
+bool ExitInProgress = false;
+
+namespace {
+
+// Thrown by Halt and RunError; caught only by RunProgram.
+struct ProgramEnd {};
+
+// Source modules by base name, numbered for the error locations.
+constexpr const char* kModules[] = {
+    "exitchain.cpp", "platform.cpp",  "dosfile.cpp",   "screen.cpp",    "fake.cpp",
+    "real.cpp",      "startup.cpp",   "text.cpp",      "dropfile.cpp",  "termination.cpp",
+    "debuglog.cpp",  "output.cpp",    "fossil.cpp",    "ansi.cpp",      "keys.cpp",
+    "lineinput.cpp", "ansifile.cpp",  "video.cpp",     "window.cpp",    "statusline.cpp",
+    "gravlok.cpp",   "gamefiles.cpp", "enrol.cpp",     "commands.cpp",  "battle.cpp",
+    "random.cpp",    "main.cpp",
+};
+
+// The platform's own report of a run-time error left unhandled.
+void ReportRunError() {
+  char line[64];
+  std::snprintf(line, sizeof line, "Runtime error %u at %04X:%04X.\r\n", ExitCode,
+                ErrorAddr.segment, ErrorAddr.offset);
+  LocalScreen.Write(line);
+}
+
+}  // namespace
+
+// The module number of a source file, by its base name.
+uint16_t ModuleNumber(const char* file) {
+  const char* base = std::strrchr(file, '/');
+  base = base ? base + 1 : file;
+  for (uint16_t i = 0; i < sizeof kModules / sizeof kModules[0]; ++i)
+    if (std::strcmp(base, kModules[i]) == 0) return static_cast<uint16_t>(i + 1);
+  return 0;
+}
+
+// End the program with a termination code.
+void Halt(uint16_t code) {
+  ExitCode = code;
+  ErrorAddr = {};
+  throw ProgramEnd{};
+}
+
+// End the program with a run-time error at the place of the call.
+void RunError(uint16_t code, std::source_location where) {
+  ExitCode = code;
+  ErrorAddr = {true, ModuleNumber(where.file_name()), static_cast<uint16_t>(where.line())};
+  throw ProgramEnd{};
+}
+
+// Run the body, then the chain of exit procedures.
+int RunProgram(void (*body)()) {
+  ExitCode = 0;
+  ErrorAddr = {};
+  ExitInProgress = false;
+  try {
+    body();
+  } catch (const ProgramEnd&) {
+  } catch (const std::bad_alloc&) {
+    ExitCode = 203;
+    ErrorAddr = {true, 0, 0};
+  }
+  ExitInProgress = true;
+  while (ExitProc != nullptr) {
+    ExitProcedure p = ExitProc;
+    ExitProc = nullptr;
+    try {
+      p();
+    } catch (const ProgramEnd&) {
+    } catch (const std::bad_alloc&) {
+      ExitCode = 203;
+      ErrorAddr = {true, 0, 0};
+    }
+  }
+  if (ErrorAddr.set) ReportRunError();
+  ExitInProgress = false;
+  return ExitCode & 0xFF;
+}

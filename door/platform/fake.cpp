@@ -1,0 +1,165 @@
+// The fake platform: scripted input, captured output, time that moves only
+// when the door pauses or waits.
+#include "door/platform/fake.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "door/platform/screen.h"
+
+namespace {
+
+FakeWorld* installed = nullptr;
+
+// The environment of the installed fake world.
+std::optional<std::string> FakeGetEnvVar(const std::string& name) {
+  if (installed == nullptr) return std::nullopt;
+  auto it = installed->env.find(name);
+  if (it == installed->env.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace
+
+FakeWorld::FakeWorld() = default;
+
+// The clock reading at a fake time.
+DateTime FakeWorld::At(int64_t ms) const {
+  using namespace std::chrono;
+  sys_days day = year{start.year} / month{start.month} / std::chrono::day{start.day};
+  int64_t total = ms + ((start.hour * 60 + start.minute) * 60 + start.second) * 1000LL +
+                  start.hundredths * 10LL;
+  int64_t days = total / 86400000LL;
+  int64_t rest = total % 86400000LL;
+  if (rest < 0) {
+    rest += 86400000LL;
+    --days;
+  }
+  year_month_day ymd{day + std::chrono::days{days}};
+  DateTime t;
+  t.year = static_cast<uint16_t>(static_cast<int>(ymd.year()));
+  t.month = static_cast<uint8_t>(static_cast<unsigned>(ymd.month()));
+  t.day = static_cast<uint8_t>(static_cast<unsigned>(ymd.day()));
+  t.hour = static_cast<uint8_t>(rest / 3600000);
+  t.minute = static_cast<uint8_t>(rest / 60000 % 60);
+  t.second = static_cast<uint8_t>(rest / 1000 % 60);
+  t.hundredths = static_cast<uint8_t>(rest / 10 % 100);
+  return t;
+}
+
+// Earliest fake time at which scripted input is still to come.
+std::optional<int64_t> FakeWorld::NextInputTime() const {
+  std::optional<int64_t> next;
+  if (!callerInput.empty()) next = callerInput.front().at_ms;
+  if (!localKeys.empty() && (!next || localKeys.front().at_ms < *next))
+    next = localKeys.front().at_ms;
+  return next;
+}
+
+// Whether the caller's carrier is there now.
+bool FakeWorld::CarrierUp() const {
+  if (!carrier) return false;
+  if (carrierDropAt && now_ms >= *carrierDropAt) return false;
+  if (carrierDropAfterBytes && sent.size() >= *carrierDropAfterBytes) return false;
+  return true;
+}
+
+// The caller types bytes after ms more of fake time.
+void FakeWorld::Caller(const std::string& bytes, int64_t after_ms) {
+  lastCaller_ = std::max(lastCaller_, now_ms) + after_ms;
+  for (char c : bytes) callerInput.push_back({lastCaller_, static_cast<uint8_t>(c)});
+}
+
+// The sysop types bytes after ms more of fake time.
+void FakeWorld::Sysop(const std::string& bytes, int64_t after_ms) {
+  lastSysop_ = std::max(lastSysop_, now_ms) + after_ms;
+  for (char c : bytes) localKeys.push_back({lastSysop_, static_cast<uint8_t>(c)});
+}
+
+// The sysop presses an extended key after ms more of fake time.
+void FakeWorld::SysopExtended(uint8_t code, int64_t after_ms) {
+  Sysop(std::string(1, '\0') + static_cast<char>(code), after_ms);
+}
+
+// Install the fake world as the platform.
+void FakeWorld::Install(bool withLine) {
+  installed = this;
+  gClock = &clock;
+  gLine = withLine ? static_cast<Line*>(&line) : nullptr;
+  gKeyboard = &keyboard;
+  gPresenter = nullptr;
+  GetEnvVar = FakeGetEnvVar;
+}
+
+DateTime FakeClock::Now() { return w_.At(w_.now_ms); }
+
+void FakeClock::Pause(uint32_t ms) { w_.now_ms += ms; }
+
+// Jump to the end of the wait or to the next scripted input, whichever is first.
+void FakeClock::Wait(uint32_t ms, bool wantWrite) {
+  bool lineUp = gLine == &w_.line;
+  if (lineUp && !w_.callerInput.empty() && w_.callerInput.front().at_ms <= w_.now_ms) return;
+  if (!w_.localKeys.empty() && w_.localKeys.front().at_ms <= w_.now_ms) return;
+  if (wantWrite && lineUp && !w_.refuseTransmit && w_.blockLimit > 0) return;
+  int64_t target = w_.now_ms + ms;
+  if (lineUp && !w_.callerInput.empty()) target = std::min(target, w_.callerInput.front().at_ms);
+  if (!w_.localKeys.empty()) target = std::min(target, w_.localKeys.front().at_ms);
+  if (lineUp && w_.carrierDropAt && *w_.carrierDropAt > w_.now_ms)
+    target = std::min(target, *w_.carrierDropAt);
+  w_.now_ms = std::max(target, w_.now_ms);
+}
+
+// The initialise functions: the signature when the driver answers.
+uint16_t FakeLine::Initialise(uint8_t function, uint16_t dx) {
+  ++w_.initialiseCalls;
+  bool answers = function == 0x1C ? w_.answers1C : function == 0x04 ? w_.answers04 : false;
+  if (dx != 0x00FF) answers = answers && w_.acceptsPort;
+  return answers ? kFossilSignature : 0;
+}
+
+// The line status bits.
+uint16_t FakeLine::Status() {
+  uint16_t s = 0;
+  if (!w_.callerInput.empty() && w_.callerInput.front().at_ms <= w_.now_ms) s |= kStatusReceived;
+  if (w_.txEmpty) s |= kStatusTxEmpty;
+  if (w_.CarrierUp()) s |= kStatusCarrier;
+  return s;
+}
+
+// The next byte the caller typed.
+uint8_t FakeLine::Receive() {
+  if (w_.callerInput.empty() || w_.callerInput.front().at_ms > w_.now_ms) return 0;
+  uint8_t c = w_.callerInput.front().ch;
+  w_.callerInput.pop_front();
+  return c;
+}
+
+// One byte to the caller, unless the driver refuses it.
+bool FakeLine::Transmit(uint8_t ch) {
+  if (w_.refuseTransmit) return false;
+  w_.sent.push_back(static_cast<char>(ch));
+  return true;
+}
+
+// A block to the caller, at most blockLimit bytes of it.
+uint16_t FakeLine::WriteBlock(const uint8_t* data, uint16_t count) {
+  uint16_t n = std::min(count, w_.blockLimit);
+  w_.sent.append(reinterpret_cast<const char*>(data), n);
+  return n;
+}
+
+void FakeLine::FlowControl(uint8_t mask) {
+  w_.flowControlMask = mask;
+  ++w_.flowControlCalls;
+}
+
+bool FakeKeyboard::KeyWaiting() {
+  return !w_.localKeys.empty() && w_.localKeys.front().at_ms <= w_.now_ms;
+}
+
+uint8_t FakeKeyboard::ReadKey() {
+  if (!KeyWaiting()) return 0;
+  uint8_t c = w_.localKeys.front().ch;
+  w_.localKeys.pop_front();
+  return c;
+}

@@ -1,0 +1,108 @@
+// The fake platform for tests: a clock that moves only when the door pauses
+// or waits, a line and a keyboard fed from scripts with stretches of fake time
+// between the keys, and the caller's byte stream captured.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "door/platform/platform.h"
+
+class FakeWorld;
+
+class FakeClock : public Clock {
+ public:
+  explicit FakeClock(FakeWorld& w) : w_(w) {}
+  DateTime Now() override;
+  void Pause(uint32_t ms) override;
+  void Wait(uint32_t ms, bool wantWrite) override;
+
+ private:
+  FakeWorld& w_;
+};
+
+class FakeLine : public Line {
+ public:
+  explicit FakeLine(FakeWorld& w) : w_(w) {}
+  uint16_t Initialise(uint8_t function, uint16_t dx) override;
+  uint16_t Status() override;
+  uint8_t Receive() override;
+  bool Transmit(uint8_t ch) override;
+  uint16_t WriteBlock(const uint8_t* data, uint16_t count) override;
+  void FlowControl(uint8_t mask) override;
+
+ private:
+  FakeWorld& w_;
+};
+
+class FakeKeyboard : public Keyboard {
+ public:
+  explicit FakeKeyboard(FakeWorld& w) : w_(w) {}
+  bool KeyWaiting() override;
+  uint8_t ReadKey() override;
+
+ private:
+  FakeWorld& w_;
+};
+
+// One scripted byte and the fake time from which it is there to be read.
+struct ScriptedByte {
+  int64_t at_ms;
+  uint8_t ch;
+};
+
+class FakeWorld {
+ public:
+  FakeWorld();
+
+  // Fake time in milliseconds since the start date below.
+  int64_t now_ms = 0;
+  DateTime start{2026, 12, 22, 10, 0, 30, 0};
+
+  // The caller: bytes typed, bytes received.
+  std::deque<ScriptedByte> callerInput;
+  std::string sent;            // every byte the caller was sent
+  bool carrier = true;
+  std::optional<int64_t> carrierDropAt;       // carrier gone from this fake time on
+  std::optional<size_t> carrierDropAfterBytes; // carrier gone once this many bytes were sent
+  uint16_t blockLimit = 0xFFFF;   // most bytes one block write takes
+  bool refuseTransmit = false;    // the driver refuses every single byte
+  bool txEmpty = true;
+  // Which initialise functions answer with the signature, and whether the port is taken.
+  bool answers1C = true, answers04 = true, acceptsPort = true;
+  uint8_t flowControlMask = 0;
+  int flowControlCalls = 0;
+  int initialiseCalls = 0;
+
+  // The sysop's keyboard.
+  std::deque<ScriptedByte> localKeys;
+
+  // The environment the door sees.
+  std::map<std::string, std::string> env;
+
+  // Scripting: after ms more milliseconds of fake time (counted from the
+  // previous scripted byte of the same side), these bytes arrive.
+  void Caller(const std::string& bytes, int64_t after_ms = 0);
+  void Sysop(const std::string& bytes, int64_t after_ms = 0);
+  // An extended key of the local keyboard (character 0 and the code).
+  void SysopExtended(uint8_t code, int64_t after_ms = 0);
+
+  // The clock reading at a fake time.
+  DateTime At(int64_t ms) const;
+  // Earliest fake time at which scripted input is still to come, if any.
+  std::optional<int64_t> NextInputTime() const;
+  bool CarrierUp() const;
+
+  FakeClock clock{*this};
+  FakeLine line{*this};
+  FakeKeyboard keyboard{*this};
+
+  // Install as the platform (gClock, gLine, gKeyboard, GetEnvVar); withLine
+  // false leaves no line driver installed.
+  void Install(bool withLine = true);
+
+ private:
+  int64_t lastCaller_ = 0, lastSysop_ = 0;
+};

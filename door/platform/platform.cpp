@@ -1,0 +1,44 @@
+// The installed platform services and what every backend shares.
+#include "door/platform/platform.h"
+
+#include <csignal>
+#include <cstdlib>
+
+Clock* gClock = nullptr;
+Line* gLine = nullptr;
+Keyboard* gKeyboard = nullptr;
+
+std::optional<std::string> (*GetEnvVar)(const std::string& name) = RealGetEnvVar;
+
+// The value of an environment variable, if it is set.
+std::optional<std::string> RealGetEnvVar(const std::string& name) {
+  const char* v = std::getenv(name.c_str());
+  if (v == nullptr) return std::nullopt;
+  return std::string(v);
+}
+
+// The DOS stand-in reports version 7.10.
+DosVersionInfo DosVersion() { return {7, 10}; }
+
+// Milliseconds to the next 5-second slot of the clock.
+uint32_t MsToNextSlot(const DateTime& t) {
+  uint32_t into = (t.second % 5) * 1000u + t.hundredths * 10u;
+  return 5000u - into;
+}
+
+// Milliseconds to the next change of the clock's second.
+uint32_t MsToNextSecond(const DateTime& t) { return 1000u - t.hundredths * 10u; }
+
+namespace {
+volatile std::sig_atomic_t hangup = 0;
+volatile std::sig_atomic_t breakKey = 0;
+}  // namespace
+
+bool HangupPending() { return hangup != 0; }
+bool BreakPending() { return breakKey != 0; }
+void NoteHangup() { hangup = 1; }
+void NoteBreak() { breakKey = 1; }
+void ClearSignals() {
+  hangup = 0;
+  breakKey = 0;
+}

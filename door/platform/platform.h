@@ -1,0 +1,91 @@
+// The services the door layer takes from its host: the clock and the waits,
+// the caller's line (what a FOSSIL driver gives a DOS door), the local
+// keyboard, the environment and the DOS version. Each has a real Linux
+// backend and a fake for tests; the door talks to them through the pointers
+// below, which the program's entry (or a test) fills before the door starts.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// A reading of the clock: date and time of day with hundredths.
+struct DateTime {
+  uint16_t year = 1995;
+  uint8_t month = 1, day = 1;
+  uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+// Date, time of day and every wait of the door.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Local time of day, now.
+  virtual DateTime Now() = 0;
+  // Pause for ms milliseconds (ends early once a hang-up signal is pending).
+  virtual void Pause(uint32_t ms) = 0;
+  // Block until the line or the local keyboard has input, the line can take
+  // output (only when wantWrite), a signal arrives, or ms milliseconds pass.
+  virtual void Wait(uint32_t ms, bool wantWrite) = 0;
+};
+
+// FOSSIL answers.
+inline constexpr uint16_t kFossilSignature = 0x1954;
+inline constexpr uint16_t kStatusReceived = 0x0100;  // AH bit 0
+inline constexpr uint16_t kStatusTxEmpty = 0x4000;   // AH bit 6
+inline constexpr uint16_t kStatusCarrier = 0x0080;   // AL bit 7
+
+// The caller's line, as the FOSSIL functions of the door see it.
+class Line {
+ public:
+  virtual ~Line() = default;
+  // Function 1Ch or 04h: initialise; dx = 00FFh probes, else the port.
+  // Returns AX: kFossilSignature when the driver is installed and usable.
+  virtual uint16_t Initialise(uint8_t function, uint16_t dx) = 0;
+  // Function 03h: line status bits (kStatus...).
+  virtual uint16_t Status() = 0;
+  // Function 02h: one received byte; called only when one waits.
+  virtual uint8_t Receive() = 0;
+  // Function 0Bh: transmit one byte without waiting; false when refused.
+  virtual bool Transmit(uint8_t ch) = 0;
+  // Function 19h: write a block without waiting; how many bytes were taken.
+  virtual uint16_t WriteBlock(const uint8_t* data, uint16_t count) = 0;
+  // Function 0Fh: flow control (mask 02h: CTS/RTS on, XON/XOFF off).
+  virtual void FlowControl(uint8_t mask) = 0;
+};
+
+// The sysop's keyboard: extended keys come as character 0 and a second code.
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  virtual bool KeyWaiting() = 0;
+  virtual uint8_t ReadKey() = 0;
+};
+
+// The installed services. gLine is null when no FOSSIL driver is installed.
+extern Clock* gClock;
+extern Line* gLine;
+extern Keyboard* gKeyboard;
+
+// Environment lookup (real: getenv); tests put a map in its place.
+extern std::optional<std::string> (*GetEnvVar)(const std::string& name);
+std::optional<std::string> RealGetEnvVar(const std::string& name);
+
+// The DOS version the stand-in reports.
+struct DosVersionInfo {
+  uint8_t major, minor;
+};
+DosVersionInfo DosVersion();
+
+// Milliseconds from a clock reading to the start of its next 5-second slot (1..5000).
+uint32_t MsToNextSlot(const DateTime& t);
+// Milliseconds from a clock reading to its next change of second (1..1000).
+uint32_t MsToNextSecond(const DateTime& t);
+
+// True once SIGHUP or SIGTERM has arrived (the caller is gone).
+bool HangupPending();
+// True once SIGINT or SIGQUIT has arrived (the sysop's break).
+bool BreakPending();
+// Set by the signal handlers (async-signal-safe); tests may set them too.
+void NoteHangup();
+void NoteBreak();
+void ClearSignals();

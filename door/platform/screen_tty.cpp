@@ -1,0 +1,113 @@
+// The local screen painted on the sysop's terminal: code page 437 as UTF-8,
+// PC attributes as colours, and after the first time only the changed cells.
+#include <cstdio>
+
+#include "door/platform/tty.h"
+
+namespace {
+
+// Every code page 437 character as UTF-8; 0 to 31 and 127 as their glyphs.
+constexpr const char* kCp437[256] = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",
+    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
+    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",
+    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
+    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
+};
+
+// The ANSI colour number of each PC colour (blue and red, cyan and brown swap).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace
+
+// The UTF-8 text of a code page 437 character.
+std::string_view Cp437Glyph(uint8_t ch) { return kCp437[ch]; }
+
+// The code page 437 character of a UTF-8 character outside ASCII.
+uint8_t Cp437FromUtf8(std::string_view glyph) {
+  for (int ch = 1; ch < 256; ++ch)
+    if (ch != 32 && glyph == kCp437[ch] && glyph.size() > 1) return static_cast<uint8_t>(ch);
+  return 0;
+}
+
+// SGR of an attribute: bright foregrounds as 90 to 97, blink as 5.
+std::string AttributeSgr(uint8_t attr) {
+  int fore = attr & 15, back = (attr >> 4) & 7;
+  int foreCode = fore < 8 ? 30 + kAnsiColour[fore] : 90 + kAnsiColour[fore - 8];
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "\x1b[0;%s%d;%dm", (attr & 0x80) ? "5;" : "", foreCode,
+                40 + kAnsiColour[back]);
+  return buf;
+}
+
+// Move the terminal's cursor, unless it is already there.
+void TtyPresenter::MoveTo(std::string& out, int c, int r) {
+  if (c == termCol_ && r == termRow_) return;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", r, c);
+  out += buf;
+  termCol_ = c;
+  termRow_ = r;
+}
+
+// The bytes that bring the terminal from the last present to this screen.
+std::string TtyPresenter::Render(const TextScreen& screen) {
+  bool first = !painted_;
+  std::string out = first ? "\x1b[0m\x1b[H\x1b[2J" : "";
+  if (first) {
+    shownAttr_ = -1;
+    termCol_ = termRow_ = 1;
+  }
+  size_t start = out.size();
+  for (int r = 1; r <= TextScreen::kRows; ++r) {
+    for (int c = 1; c <= TextScreen::kCols; ++c) {
+      const Cell& cell = screen.At(c, r);
+      Cell& shown = shown_[r - 1][c - 1];
+      if (!first && cell == shown) continue;
+      if (out.size() == start) out += "\x1b[?25l";
+      MoveTo(out, c, r);
+      if (cell.attr != shownAttr_) out += AttributeSgr(cell.attr);
+      out += Cp437Glyph(cell.ch);
+      shown = cell;
+      shownAttr_ = cell.attr;
+      // After the last column the terminal waits to wrap: place the next cell anew.
+      termCol_ = c < TextScreen::kCols ? c + 1 : 0;
+      termRow_ = c < TextScreen::kCols ? r : 0;
+    }
+  }
+  bool drew = out.size() > start;
+  if (drew || screen.col != cursorCol_ || screen.row != cursorRow_) {
+    MoveTo(out, screen.col, screen.row);
+    cursorCol_ = screen.col;
+    cursorRow_ = screen.row;
+  }
+  if (drew) out += "\x1b[?25h";
+  if (screen.bells > bells_) out += '\a';
+  bells_ = screen.bells;
+  painted_ = true;
+  return out;
+}
+
+// Paint the screen in one write; a terminal that went away is left alone.
+void TtyPresenter::Present(const TextScreen& screen) {
+  if (dead_) return;
+  std::string out = Render(screen);
+  if (!out.empty() && !sink_(out)) dead_ = true;
+}
+
+// Default colours, the cursor on a fresh line below the 25 rows, and shown.
+std::string TtyPresenter::Farewell() const {
+  if (!painted_) return "";
+  return "\x1b[0m\x1b[25;1H\r\n\x1b[?25h";
+}

@@ -1,0 +1,133 @@
+// Terminal modes, descriptor flags, the wake-up pipe and the sysop's terminal.
+#include "door/platform/tty.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+int wakeRead = -1, wakeWrite = -1;
+}  // namespace
+
+// Remember the flags of a descriptor and its terminal mode.
+void SavedMode::Save(int descriptor) {
+  fd = descriptor;
+  flags = ::fcntl(fd, F_GETFL);
+  haveTermios = ::isatty(fd) && ::tcgetattr(fd, &tio) == 0;
+}
+
+// Put the remembered flags and mode back, once.
+void SavedMode::Restore() {
+  if (fd < 0) return;
+  if (haveTermios) ::tcsetattr(fd, TCSANOW, &tio);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags);
+  fd = -1;
+}
+
+// The raw mode of a terminal, as cfmakeraw gives it, with reads of one byte.
+void MakeRawMode(termios& tio) {
+  tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                        ICRNL | IXON);
+  tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  tio.c_cflag |= CS8;
+  tio.c_cc[VMIN] = 1;
+  tio.c_cc[VTIME] = 0;
+}
+
+// Put a terminal into raw mode.
+bool SetRawMode(int fd) {
+  termios tio;
+  if (::tcgetattr(fd, &tio) != 0) return false;
+  MakeRawMode(tio);
+  return ::tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+// The device number behind a descriptor when it is a character device.
+unsigned long CharDevice(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return 0;
+  return static_cast<unsigned long>(st.st_rdev);
+}
+
+// Open the wake-up pipe once.
+void OpenWakePipe() {
+  if (wakeRead >= 0) return;
+  int fds[2];
+  if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
+  wakeRead = fds[0];
+  wakeWrite = fds[1];
+}
+
+int WakeFd() { return wakeRead; }
+
+// One byte into the wake-up pipe; errno is kept for the interrupted code.
+void WakeFromSignal() {
+  if (wakeWrite < 0) return;
+  int saved = errno;
+  char b = 1;
+  [[maybe_unused]] ssize_t r = ::write(wakeWrite, &b, 1);
+  errno = saved;
+}
+
+// Read the wake-up pipe empty.
+void DrainWake() {
+  if (wakeRead < 0) return;
+  char buf[64];
+  while (::read(wakeRead, buf, sizeof buf) > 0) {
+  }
+}
+
+// Take a terminal as the sysop's, in raw mode.
+void SysopTerminal::Adopt(int descriptor) {
+  fd = descriptor;
+  mode.Save(fd);
+  alive = SetRawMode(fd);
+  if (alive) return;
+  mode.fd = -1;
+  ::close(fd);
+  fd = -1;
+}
+
+// Write all of the bytes to the terminal.
+bool SysopTerminal::Write(std::string_view bytes) {
+  while (alive && !bytes.empty()) {
+    ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      pollfd p{fd, POLLOUT, 0};
+      ::poll(&p, 1, 1000);
+    } else {
+      Gone();
+    }
+  }
+  return alive;
+}
+
+// The terminal went away: put its mode back as far as it can be, and close it.
+void SysopTerminal::Gone() {
+  if (!alive) return;
+  alive = false;
+  mode.Restore();
+  ::close(fd);
+}
+
+// Open the controlling terminal for the sysop when it is usable and not the caller's.
+int OpenSysopTerminal(bool callerOnStdio) {
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  unsigned long dev = CharDevice(fd);
+  bool callers = callerOnStdio && dev != 0 && (CharDevice(0) == dev || CharDevice(1) == dev);
+  bool foreground = ::tcgetpgrp(fd) == ::getpgrp();
+  if (callers || !foreground || !::isatty(fd)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}

@@ -1,0 +1,210 @@
+// The pieces of the real Linux platform behind real.h: saved descriptor
+// modes, the wake-up pipe of the signal handlers, the caller's line on two
+// descriptors, the sysop's terminal with its key decoder and screen painter,
+// and the system clock. The descriptors are parameters so that tests can run
+// each backend over pipes and pseudo-terminals of their own.
+#pragma once
+#include <poll.h>
+#include <termios.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "door/platform/platform.h"
+#include "door/platform/screen.h"
+
+// The modes of one descriptor as they were before the door changed them.
+struct SavedMode {
+  int fd = -1;
+  bool haveTermios = false;
+  termios tio{};
+  int flags = -1;
+
+  // Remember the file status flags of fd, and its terminal mode when it has one.
+  void Save(int descriptor);
+  // Put back what Save remembered, once (async-signal-safe).
+  void Restore();
+};
+
+// Raw mode: no echo, no line editing, no signal keys, no CR or NL translation,
+// no output processing, 8 bits, reads of at least one byte.
+void MakeRawMode(termios& tio);
+// Put a terminal into raw mode; false when it is not a terminal.
+bool SetRawMode(int fd);
+// The device number of a character device behind fd, or 0.
+unsigned long CharDevice(int fd);
+
+// The wake-up pipe: the signal handlers write it, the waits poll it.
+void OpenWakePipe();
+// The end the waits poll (-1 before OpenWakePipe).
+int WakeFd();
+// Wake a wait that is blocking or about to block (async-signal-safe).
+void WakeFromSignal();
+// Empty the pipe after a wait.
+void DrainWake();
+
+// The caller's line on an input and an output descriptor (FOSSIL=stdio uses 0
+// and 1). Reads only when its buffer is empty; writes never block.
+class StdioLine : public Line {
+ public:
+  StdioLine(int in, int out) : in_(in), out_(out) {}
+  ~StdioLine() override { RestoreModes(); }
+  StdioLine(const StdioLine&) = delete;
+  StdioLine& operator=(const StdioLine&) = delete;
+
+  uint16_t Initialise(uint8_t function, uint16_t dx) override;
+  uint16_t Status() override;
+  uint8_t Receive() override;
+  bool Transmit(uint8_t ch) override;
+  uint16_t WriteBlock(const uint8_t* data, uint16_t count) override;
+  void FlowControl(uint8_t mask) override;
+
+  // A received byte is buffered.
+  bool Buffered() const { return head_ < len_; }
+  // The port was initialised: the door uses the line.
+  bool Opened() const { return opened_; }
+  // The carrier was lost on the descriptors (end of input, broken output).
+  bool Lost() const { return lost_; }
+  int InFd() const { return in_; }
+  int OutFd() const { return out_; }
+  uint8_t FlowMask() const { return flowMask_; }
+  // Put the descriptors' modes back (async-signal-safe).
+  void RestoreModes();
+
+ private:
+  bool Usable() const;
+  void Open();
+  void Fill(short revents);
+  void Lose() { lost_ = true; }
+
+  int in_, out_;
+  bool opened_ = false, lost_ = false;
+  uint8_t flowMask_ = 0;
+  uint8_t buf_[4096];
+  size_t head_ = 0, len_ = 0;
+  SavedMode inMode_, outMode_;
+};
+
+// Turns the bytes a terminal sends into PC keys: ordinary bytes as they are,
+// escape sequences of function, cursor and Alt keys as 0 and a second code.
+class KeyDecoder {
+ public:
+  // One byte from the terminal.
+  void Feed(uint8_t b);
+  // No further byte came in time: finish the sequence that is pending.
+  void Timeout();
+  // An escape sequence is begun and not finished.
+  bool Pending() const { return !seq_.empty() || discarding_ || !utf8_.empty(); }
+  // Decoded key bytes, oldest first.
+  std::deque<uint8_t> keys;
+
+ private:
+  bool Complete() const;
+  void Finish();
+  bool FeedUtf8(uint8_t b);
+  std::string seq_;
+  bool discarding_ = false;  // inside an overlong sequence, dropped to its end
+  std::string utf8_;         // a UTF-8 character begun
+  size_t utf8Length_ = 0;    // the bytes it has when complete
+};
+
+// The second code of a complete sequence after ESC ("[A", "OP", "c"), 0 when unknown.
+uint8_t LookupKeySequence(std::string_view afterEsc);
+
+// The sysop's terminal, shared by the local keyboard and the screen painter.
+struct SysopTerminal {
+  int fd = -1;
+  bool alive = false;
+  SavedMode mode;
+
+  // Take the terminal fd as the sysop's, in raw mode, its old mode saved.
+  void Adopt(int descriptor);
+  // Write all of bytes; false when the terminal is gone.
+  bool Write(std::string_view bytes);
+  // The terminal went away: stop using it.
+  void Gone();
+};
+// The controlling terminal opened for the sysop, or -1 when there is none, it
+// is not ours to use (a background job), or it carries the caller's line.
+int OpenSysopTerminal(bool callerOnStdio);
+
+// The local keyboard on the sysop's terminal.
+class TtyKeyboard : public Keyboard {
+ public:
+  // localOnly answers whether no caller's line is in use (the sysop is the caller).
+  TtyKeyboard(SysopTerminal& term, bool (*localOnly)()) : term_(term), localOnly_(localOnly) {}
+  bool KeyWaiting() override;
+  uint8_t ReadKey() override;
+  // A decoded key is waiting.
+  bool Buffered() const { return !decoder_.keys.empty(); }
+  // The descriptor to wait on, -1 when the terminal is gone.
+  int Fd() const { return term_.alive ? term_.fd : -1; }
+
+ private:
+  bool ReadAvailable(int ms);
+  SysopTerminal& term_;
+  bool (*localOnly_)();
+  KeyDecoder decoder_;
+};
+
+// The keyboard when there is no terminal: never a key.
+class NoKeyboard : public Keyboard {
+ public:
+  bool KeyWaiting() override { return false; }
+  uint8_t ReadKey() override { return 0; }
+};
+
+// The UTF-8 text of a code page 437 character.
+std::string_view Cp437Glyph(uint8_t ch);
+// The code page 437 character of a UTF-8 character, 0 when it has none.
+uint8_t Cp437FromUtf8(std::string_view glyph);
+// The select-graphic-rendition sequence of a PC text attribute.
+std::string AttributeSgr(uint8_t attr);
+
+// Paints the local screen on a terminal through a sink: all of it the first
+// time, afterwards only the cells that changed.
+class TtyPresenter : public ScreenPresenter {
+ public:
+  // The sink takes the bytes of one present; false when the terminal is gone.
+  using Sink = std::function<bool(std::string_view)>;
+  explicit TtyPresenter(Sink sink) : sink_(std::move(sink)) {}
+  void Present(const TextScreen& screen) override;
+  // The bytes that bring the terminal from the last present to screen.
+  std::string Render(const TextScreen& screen);
+  // The bytes that leave the terminal tidy below the painted rows ("" if nothing was painted).
+  std::string Farewell() const;
+  bool Painted() const { return painted_; }
+
+ private:
+  void MoveTo(std::string& out, int c, int r);
+  Sink sink_;
+  bool painted_ = false, dead_ = false;
+  Cell shown_[TextScreen::kRows][TextScreen::kCols];
+  int shownAttr_ = -1;
+  int termCol_ = 0, termRow_ = 0;  // where the terminal's cursor is; 0 = unknown
+  int cursorCol_ = 0, cursorRow_ = 0;
+  unsigned bells_ = 0;
+};
+
+// What the clock's waits watch.
+struct WaitSources {
+  StdioLine* line = nullptr;
+  TtyKeyboard* keyboard = nullptr;
+};
+
+// The system clock; its waits block in one poll each.
+class RealClock : public Clock {
+ public:
+  explicit RealClock(const WaitSources& sources) : sources_(sources) {}
+  DateTime Now() override;
+  void Pause(uint32_t ms) override;
+  void Wait(uint32_t ms, bool wantWrite) override;
+
+ private:
+  StdioLine* LineInUse() const;
+  TtyKeyboard* KeyboardInUse() const;
+  const WaitSources& sources_;
+};

@@ -1,0 +1,57 @@
+// The debug log and the clock texts.
+#include "door/runtime/debuglog.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "door/platform/dosfile.h"
+#include "door/platform/exitchain.h"
+#include "door/platform/platform.h"
+#include "door/runtime/doorvars.h"
+#include "door/runtime/text.h"
+
+namespace {
+
+// A number as at least two decimal digits.
+std::string TwoDigits(unsigned value) {
+  std::string s = std::to_string(value);
+  return s.size() == 1 ? "0" + s : s;
+}
+
+}  // namespace
+
+// Append one time-stamped line to the node's debug log when the log is on.
+void DebugLog(std::string_view message) {
+  if (!DebugOn) return;
+  std::string name = ProgramDir.str() + "DEBUG" + NodeNumber + ".KVD";
+  TextFile f;
+  if (f.OpenAppend(name) != kDosOk) {
+    uint16_t code = f.Create(name);
+    if (code != kDosOk) RunError(code);
+  }
+  std::string line = " % " + DateText() + "  " + TimeStamp() + "   " + std::string(message);
+  if (!f.WriteLine(Cut(line, kMaxText))) RunError(kIoWriteError);
+  if (!f.Close()) RunError(kIoWriteError);
+}
+
+// Today as month-day-year, two digits each.
+std::string DateText() {
+  DateTime now = gClock->Now();
+  std::string year = TwoDigits(now.year);
+  year.erase(0, 2);
+  return TwoDigits(now.month) + "-" + TwoDigits(now.day) + "-" + year;
+}
+
+// The time of day as hh:mm:ss.
+std::string ClockText() {
+  DateTime now = gClock->Now();
+  return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
+}
+
+// The time of day as hh:mm:ss.hh, with hundredths.
+std::string TimeStamp() {
+  DateTime now = gClock->Now();
+  return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second) + "." +
+         TwoDigits(now.hundredths);
+}

@@ -1,0 +1,281 @@
+// The door layer's start-up, its configuration from the command line and the
+// environment, and the door variables.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <string>
+
+#include "door/console/ansi.h"
+#include "door/console/fossil.h"
+#include "door/console/keys.h"
+#include "door/console/output.h"
+#include "door/console/video.h"
+#include "door/platform/exitchain.h"
+#include "door/platform/platform.h"
+#include "door/platform/screen.h"
+#include "door/runtime/debuglog.h"
+#include "door/runtime/doorvars.h"
+#include "door/runtime/termination.h"
+#include "door/sysop/statusline.h"
+#include "door/sysop/window.h"
+
+Str<35> UserName;
+Str<255> UserLocation;
+int16_t SecurityLevel = 0;
+int16_t TimeLeft = 5;
+bool AnsiMode = false;
+bool LocalMode = true;
+uint8_t ComPort = 0;
+Str<35> BaudText;
+Str<255> BbsName;
+Str<35> SysopName;
+Str<3> DropNode = "1";
+uint8_t DropFileKind = 0;
+Str<20> ProgramName;
+
+Str<3> NodeNumber = "001";
+Str<255> ProgramDir;
+Str<5> ErrorLogBase = "DEBUG";
+
+bool DebugOn = false;
+bool OutputBuffered = false;
+Str<45> RasemDir;
+bool ExtendedInfo = true;
+bool ShowDoorInfo = true;
+bool FileSharing = false;
+Str<20> StartDate;
+Str<10> StartTime;
+
+Hook ExitHook = NoHook;
+Hook MinuteHook = NoHook;
+Hook LowTimeHook = NoHook;
+Hook TickHook = NoHook;
+Hook IdleProc = TimeSlice;
+
+int ArgCount = 0;
+char** ArgValues = nullptr;
+
+namespace {
+void (*doorMain)() = nullptr;
+
+// The directory of the program as it was started, with a trailing "/".
+std::string ProgramDirectory() {
+  std::string path = ArgCount > 0 && ArgValues[0] != nullptr ? ArgValues[0] : "";
+  if (path.find('/') == std::string::npos) {
+    char buf[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    path = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+  } else if (path[0] != '/') {
+    char buf[PATH_MAX];
+    if (::getcwd(buf, sizeof buf) != nullptr) path = std::string(buf) + "/" + path;
+  }
+  std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// The start-up of every layer, then the door program.
+void DoorBody() {
+  InitUtilityUnit();
+  AnsiReset();
+  InitDoorUnit();
+  doorMain();
+}
+}  // namespace
+
+// Does nothing.
+void NoHook() {}
+
+// Give the processor back until input arrives or the next 5-second slot begins.
+void TimeSlice() { gClock->Wait(MsToNextSlot(gClock->Now()), false); }
+
+// Start values of the utility layer.
+void InitUtilityUnit() {
+  DebugOn = false;
+  ErrorLogBase = "DEBUG";
+  BbsName = "";
+  SysopName = "";
+  NodeNumber = "001";
+  ProgramDir = ProgramDirectory();
+}
+
+// The door core's start-up.
+void InitDoorUnit() {
+  ClearDetection();
+  // File-open mode read/write, deny none: Linux files are always shared so.
+  DropNode = "1";
+  NodeNumber = "001";
+  ReadCommandLine();
+  GetEnvironment();
+  InitVideo();
+  DetectMultitasker();
+  InitREDodi();
+  DebugLog("REDodi Unit Initialization Complete");
+}
+
+// The node and debug switches of the command line.
+void ReadCommandLine() {
+  NodeNumber = "001";
+  for (int i = 1; i < ArgCount; ++i) {
+    std::string p = ArgValues[i];
+    if (p.rfind("/n", 0) == 0 || p.rfind("/N", 0) == 0)
+      GetThisNode(i);
+    else if (p == "/debug" || p == "/DEBUG")
+      DebugOn = true;
+  }
+}
+
+// The node number of the switch at index.
+void GetThisNode(int index) {
+  std::string n = std::string(ArgValues[index]).substr(2, 3);
+  if (n.size() == 1) n = "0" + n;
+  if (n.size() == 2) n = "0" + n;
+  NodeNumber = n;
+  DebugLog("GetThisNode = " + NodeNumber);
+}
+
+// The environment variables.
+void GetEnvironment() {
+  DebugOn = UpperText(GetEnvVar("KV_DEBUG").value_or("")) == "ON";
+  DebugLog("GetEnvironment Begin");
+  OutputBuffered = false;
+  std::string out = Cut(GetEnvVar("OUTBUFF").value_or(""), 12);
+  if (!out.empty() && UpperText(out) == "ON") OutputBuffered = true;
+  RasemDir = CheckDirectory(Cut(GetEnvVar("RASEM").value_or(""), 45));
+  if (RasemDir == "/") RasemDir = "";
+  DebugLog("GetEnvironment End");
+}
+
+// Start values of the door variables, the exit procedure and file sharing.
+void InitREDodi() {
+  DebugLog("InitREDodi Begin");
+  ErrorLogBase = "ERROR";
+  for (int i = 0; i < 10; ++i) {
+    StatusTopLines[i] = "";
+    StatusBottomLines[i] = "";
+  }
+  StatusPage = 1;
+  ShowDoorInfo = true;
+  ProgramName = "";
+  ExplodeDelay = 100;
+  TimeLeft = 5;
+  LastMinuteStamp = 0;
+  LastSlot = 0;
+  AnsiMode = false;
+  LocalMode = true;
+  StatusLineOn = false;
+  ExtendedInfo = true;
+  DropFileKind = 0;
+  CurBack = 0;
+  CurFore = 15;
+  CurBlink = 0;
+  FossilActive = false;
+  ComPort = 0;
+  InactivityLimit = 5;
+  InactivityLeft = 5;
+  Snoop = true;
+  ExtendedKey = false;
+  StartDate = DateText();
+  StartTime = ClockText();
+  SysopKeysOn = false;
+  UserKeysOn = false;
+  ExitHook = NoHook;
+  LowTimeHook = NoHook;
+  MinuteHook = NoHook;
+  TickHook = NoHook;
+  IdleProc = TimeSlice;
+  SavedExitProc = ExitProc;
+  ExitProc = DoorExitProc;
+  if (DosVersion().major > 2) {
+    FileSharing = CheckFileSharing();
+    SetShareRetry(10, 8);
+  }
+  if (DebugOn) {
+    LocalWriteLine(0, 15, 0, "Debugging Log enabled - DEBUG" + NodeNumber + ".KVD");
+    gClock->Pause(2000);
+  }
+  DebugLog("InitREDodi End");
+}
+
+// Linux shares files between processes as SHARE did.
+bool CheckFileSharing() { return true; }
+
+// Linux has no sharing retry count to set; opens never fail for sharing.
+void SetShareRetry(uint16_t, uint16_t) {}
+
+// The directory with one trailing "/"; ends the program when it cannot be entered.
+std::string CheckDirectory(const std::string& path) {
+  std::string p = path;
+  if (!p.empty() && p.back() == '/') p.pop_back();
+  char buf[PATH_MAX];
+  if (::getcwd(buf, sizeof buf) == nullptr) Terminate(kTermDirectory);
+  if (!p.empty()) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(p.c_str(), X_OK) != 0)
+      DirectoryError(p);
+  }
+  return p + "/";
+}
+
+// Report a directory that cannot be entered and end the program.
+void DirectoryError(const std::string& path) {
+  WriteLine(0, 15, 0, "A Directory Change error has occured trying to locate");
+  WriteLine(0, 10, 0, path);
+  gClock->Pause(2000);
+  DebugLog("Error Locating : " + path);
+  if (DebugOn) gClock->Pause(2000);
+  Terminate(kTermDirectory);
+}
+
+// Every variable of the door layer back to its value at program load.
+void LoadDoorState() {
+  UserName = "";
+  UserLocation = "";
+  SecurityLevel = 0;
+  TimeLeft = 5;
+  AnsiMode = false;
+  LocalMode = true;
+  ComPort = 0;
+  BaudText = "";
+  BbsName = "";
+  SysopName = "";
+  DropNode = "1";
+  DropFileKind = 0;
+  ProgramName = "";
+  NodeNumber = "001";
+  ProgramDir = "";
+  ErrorLogBase = "DEBUG";
+  DebugOn = false;
+  OutputBuffered = false;
+  RasemDir = "";
+  ExtendedInfo = true;
+  ShowDoorInfo = true;
+  FileSharing = false;
+  StartDate = "";
+  StartTime = "";
+  ExitHook = NoHook;
+  MinuteHook = NoHook;
+  LowTimeHook = NoHook;
+  TickHook = NoHook;
+  IdleProc = TimeSlice;
+  ExitProc = nullptr;
+  SavedExitProc = nullptr;
+  ExplodeDelay = 100;
+  LocalScreen.Reset();
+  LoadOutputState();
+  LoadFossilState();
+  LoadAnsiState();
+  LoadKeyState();
+  LoadStatusState();
+  ClearDetection();
+}
+
+// Run a door program from load to exit.
+int RunDoor(int argc, char** argv, void (*main)()) {
+  ArgCount = argc;
+  ArgValues = argv;
+  LoadDoorState();
+  doorMain = main;
+  return RunProgram(DoorBody);
+}

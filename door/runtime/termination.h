@@ -1,0 +1,34 @@
+// Termination codes, the exit procedure, the door program's exit routine and
+// the error logs.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "door/platform/exitchain.h"
+
+inline constexpr uint8_t kTermNormal = 0;
+inline constexpr uint8_t kTermCarrierLost = 1;
+inline constexpr uint8_t kTermTimeLimit = 2;
+inline constexpr uint8_t kTermInactivity = 3;
+inline constexpr uint8_t kTermNoDropFile = 4;
+inline constexpr uint8_t kTermNoExitInfo = 5;
+inline constexpr uint8_t kTermDirectory = 6;
+inline constexpr uint8_t kTermTransmit = 7;
+inline constexpr uint8_t kTermRaxit = 8;
+inline constexpr uint8_t kTermFileLock = 9;
+inline constexpr uint8_t kTermLoggedOff = 10;
+inline constexpr uint8_t kTermBreak = 255;
+
+// The exit procedure that stood at the head of the chain before DoorExitProc.
+extern ExitProcedure SavedExitProc;
+
+// End the door with a termination code.
+[[noreturn]] void Terminate(uint8_t code);
+
+// The door layer's exit procedure; runs once at every end.
+void DoorExitProc();
+// The door program's exit routine (ExitHook).
+void Trapexit();
+void ShowTermination(uint8_t code);
+std::string TerminationLogText(uint16_t code);
+std::string RunErrorText(uint16_t code);

@@ -1,0 +1,177 @@
+// The sysop's status line on rows 24 and 25 of the local screen, and the
+// door information window; both are written straight into the cells.
+#include "door/sysop/statusline.h"
+
+#include <string>
+
+#include "door/console/keys.h"
+#include "door/console/output.h"
+#include "door/platform/platform.h"
+#include "door/platform/screen.h"
+#include "door/runtime/debuglog.h"
+#include "door/runtime/doorvars.h"
+#include "door/sysop/window.h"
+
+uint8_t StatusPage = 1;
+bool StatusLineOn = false;
+Str<78> StatusTopLines[10];
+Str<78> StatusBottomLines[10];
+
+namespace {
+
+constexpr std::size_t kLineMax = 78;
+constexpr uint8_t kBarAttr = 0x70;
+
+// The replacement texts of one draw ("~C" is read anew at each use).
+struct Replacements {
+  std::string timeLeft, security, terminal, baud;
+};
+
+// The replacement texts as the door variables stand now.
+Replacements CurrentReplacements() {
+  Replacements r;
+  r.baud = PadRight(FirstWords(ProperName(BaudText), 1) + " Bps", 10);
+  r.timeLeft = PadRight(NumberText(TimeLeft) + " Min", 8);
+  r.security = PadRight(WordToText(static_cast<uint16_t>(SecurityLevel)), 5);
+  r.terminal = AnsiMode ? "[ANSI]" : "      ";
+  return r;
+}
+
+// Replace the two characters at pos by value; the text stays within 78.
+void Splice(std::string& text, std::size_t pos, const std::string& value) {
+  text = Cut(text.substr(0, pos) + value + text.substr(pos + 2), kLineMax);
+}
+
+// Substitute the placeholders of a working text. The letters are tested in
+// the order R, S, C, A, B, each on the text the previous one left; a "~"
+// still in place afterwards becomes "?".
+std::string Substitute(std::string text, const Replacements& r) {
+  text = Cut(text, kLineMax);
+  for (;;) {
+    std::size_t pos = text.find('~');
+    if (pos == std::string::npos) return text;
+    auto letterIs = [&](char letter) { return pos + 1 < text.size() && text[pos + 1] == letter; };
+    if (letterIs('R')) Splice(text, pos, r.timeLeft);
+    if (letterIs('S')) Splice(text, pos, r.security);
+    if (letterIs('C')) Splice(text, pos, LeftStr(ClockText(), 5));
+    if (letterIs('A')) Splice(text, pos, r.terminal);
+    if (letterIs('B')) Splice(text, pos, r.baud);
+    if (pos < text.size() && text[pos] == '~') text[pos] = '?';
+  }
+}
+
+// "ON" or "OFF".
+const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
+
+}  // namespace
+
+// Fill pages 1 and 2 from the door variables as they are now.
+void BuildStatusPages() {
+  int16_t spaces = Sub16(Sub16(50, static_cast<int16_t>(UserName.size())),
+                         static_cast<int16_t>(UserLocation.size()));
+  StatusTopLines[0] = ProperName(UserName) + " of " + ProperName(UserLocation) + " at ~B" +
+                      Replicate(spaces, ' ') + "[Line " + NodeNumber + "]";
+  StatusBottomLines[0] = "Security: ~S  Time : ~R     ~A              " +
+                         PadLeft(TrimTrailing(LeftStr(ProgramName, 20)), 20);
+  StatusTopLines[1] = "BBS Name:   " + ProperName(BbsName);
+  StatusBottomLines[1] = "Sysop Name: " + ProperName(SysopName);
+}
+
+// Redraw rows 24 and 25 from the current page; the cursor stays where it was.
+void DrawStatusLine() {
+  const int col = LocalScreen.col;
+  const int row = LocalScreen.row;
+  while (LocalScreen.row == 24 || LocalScreen.row == 25) KeepAboveStatusLine();
+  DrawBox(1, 24, 80, 25, 0, 7, 0);
+  const Replacements r = CurrentReplacements();
+  StatusTopLines[2] = "Program started on: " + StartDate + " at " + LeftStr(StartTime, 5) +
+                      "   Current Time : ~C   ~R Left";
+  StatusBottomLines[2] = std::string("Flags:  A:[        ]  B:[        ]  C:[        ]  D:[        ]   [Snoop ") +
+                         OnOff(Snoop) + "]";
+  // A page outside 1-10 has no texts: it shows as a blank bar.
+  std::string top, bottom;
+  if (StatusPage >= 1 && StatusPage <= 10) {
+    top = StatusTopLines[StatusPage - 1];
+    bottom = StatusBottomLines[StatusPage - 1];
+  }
+  WriteAt(2, 24, kBarAttr, Substitute(top, r));
+  WriteAt(2, 25, kBarAttr, Substitute(bottom, r));
+  LocalScreen.GotoXY(col, row);
+}
+
+// Show a page; page 10 switches the bar off and blanks its rows.
+void SelectStatusPage(uint8_t page) {
+  if (!StatusLineOn) StatusLineOn = true;
+  StatusPage = page;
+  if (page == 10) {
+    StatusLineOn = false;
+    const int col = LocalScreen.col;
+    const int row = LocalScreen.row;
+    LocalScreen.GotoXY(1, 24);
+    LocalScreen.ClearToEol();
+    LocalScreen.GotoXY(1, 25);
+    LocalScreen.ClearToEol();
+    LocalScreen.GotoXY(col, row);
+  }
+  if (StatusLineOn) DrawStatusLine();
+}
+
+// The framed summary of caller, line and door settings, shown for a moment.
+void DoorInfoWindow() {
+  const uint8_t white = MakeAttr(15, 0);
+  const uint8_t label = MakeAttr(14, 0);
+  const uint8_t value = MakeAttr(2, 0);
+  LocalScreen.Clear();
+  ExplodeBox(1, 2, 79, 14, 15, 0, 2);
+  WriteAt(5, 2, white, "\xB9");
+  WriteAt(6, 2, MakeAttr(12, 0), " REDodi 4.1 ");
+  WriteAt(18, 2, white, "\xCC");
+
+  const std::string& baud = BaudText;
+  std::size_t space = baud.find(' ');
+  std::string baudWord = space == std::string::npos ? std::string() : LeftStr(baud.substr(0, space), 6);
+
+  WriteAt(3, 4, label, "User:");
+  WriteAt(13, 4, value, UserName);
+  WriteAt(3, 5, label, "Location:");
+  WriteAt(13, 5, value, UserLocation);
+  WriteAt(3, 6, label, "Baud:");
+  WriteAt(13, 6, value, baudWord);
+  WriteAt(3, 7, label, "Security:");
+  WriteAt(13, 7, value, WordToText(static_cast<uint16_t>(SecurityLevel)));
+  WriteAt(3, 8, label, "Time:");
+  WriteAt(13, 8, value, NumberText(TimeLeft));
+  WriteAt(3, 9, label, "A-Flags:");
+  WriteAt(3, 10, label, "B-Flags:");
+  WriteAt(3, 11, label, "C-Flags:");
+  WriteAt(3, 12, label, "D-Flags:");
+
+  WriteAt(42, 4, label, "BBS Type:");
+  WriteAt(42, 5, label, "Buffers:");
+  WriteAt(54, 5, value, OnOff(OutputBuffered));
+  WriteAt(42, 6, label, "Sysop Keys:");
+  WriteAt(54, 6, value, OnOff(SysopKeysOn));
+  WriteAt(42, 7, label, "User Keys:");
+  WriteAt(54, 7, value, OnOff(UserKeysOn));
+  WriteAt(42, 8, label, "Local Mode:");
+  WriteAt(54, 8, value, OnOff(LocalMode));
+  WriteAt(42, 9, label, "Exit Path:");
+  WriteAt(42, 10, label, "Start Time:");
+  WriteAt(54, 10, value, StartTime);
+  WriteAt(42, 11, label, "Start Date:");
+  WriteAt(54, 11, value, StartDate);
+  WriteAt(42, 12, label, "Node:");
+  WriteAt(54, 12, value, DropNode);
+
+  gClock->Pause(500);
+  if (DebugOn) gClock->Pause(3000);
+  LocalScreen.Clear();
+}
+
+// Start values at program load.
+void LoadStatusState() {
+  StatusPage = 1;
+  StatusLineOn = false;
+  for (auto& line : StatusTopLines) line = "";
+  for (auto& line : StatusBottomLines) line = "";
+}

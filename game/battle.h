@@ -1,0 +1,26 @@
+// The attack menu and the battle.
+#pragma once
+#include <cstdint>
+
+#include "door/runtime/text.h"
+
+extern char RealmChoice;
+extern Text BattleTarget;
+extern int16_t BattleScore;
+
+// Set when the call goes back from a realm choice or a battle to the main menu.
+extern bool LeaveAttackMenu;
+
+struct PlayerRecord;
+// The points one unit kind (0 to 6, unit order) gives its side for a count.
+int16_t UnitPoints(int kind, int16_t count);
+// The points of a whole army: the sum over the seven unit kinds.
+int16_t ArmyPoints(const PlayerRecord& rec);
+// The points a defender's base level takes off the score.
+int16_t BaseLevelPoints(int16_t level);
+
+void AttackMenu();
+void ChooseRealm();
+void Battle();
+
+void LoadBattleState();

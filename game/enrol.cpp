@@ -1,0 +1,158 @@
+// Enrolment of a new player: the one-word check, the alias, the player list,
+// the claim of a land, then the new player file and the land table.
+#include "game/enrol.h"
+
+#include <string>
+
+#include "door/console/keys.h"
+#include "door/console/lineinput.h"
+#include "door/console/output.h"
+#include "door/platform/platform.h"
+#include "door/runtime/doorvars.h"
+#include "door/runtime/termination.h"
+#include "game/gamefiles.h"
+#include "game/gravlok.h"
+
+namespace {
+
+constexpr uint8_t kLandColours[5] = {9, 10, 11, 12, 14};
+
+// What became of a claim once the land table was read again under its lock.
+enum class Claim { Secured, Taken, Full };
+
+// Holds the land table's lock for a scope; released also when the program
+// ends inside it.
+struct LandLock {
+  LandLock() { LockLandTable(); }
+  ~LandLock() { UnlockLandTable(); }
+  LandLock(const LandLock&) = delete;
+  LandLock& operator=(const LandLock&) = delete;
+};
+
+// End the call: the game already has five players.
+[[noreturn]] void RefuseFullGame() {
+  ClearScreen();
+  WriteLine(0, 15, 0, "Sorry! There are already 5 players playing! Try Again Later!");
+  gClock->Pause(3000);
+  Terminate(kTermNormal);
+}
+
+// Tell the caller that another player rules the land.
+void SayClaimed(const LandTable& table, int n) {
+  WriteLine(0, 15, 0, "Sorry! " + table.LandRuler[n] + " has already claimed that land!");
+  gClock->Pause(2000);
+}
+
+// The claim loop: the land table until the caller picks a free land.
+// Returns its index (0 to 4).
+int ChooseLand(const LandTable& table) {
+  for (;;) {
+    ShowLandTable(table);
+    WriteLine(0, 0, 0, "");
+    WriteLine(0, 0, 0, "");
+    WriteLine(0, 5, 0, "Rule Which Land?: (1-5)");
+    const char key = GetKey();
+    ClearScreen();
+    // Any key but "1" to "5" shows the land table again.
+    if (key < '1' || key > '5') continue;
+    const int n = key - '1';
+    if (!table.LandRuler[n].empty()) {
+      SayClaimed(table, n);
+      continue;
+    }
+    const char* confirm = n < 4 ? "Ok! You Now Are The Ruler Of: " : "Ok! You now Are The Ruler Of: ";
+    WriteLine(0, 3, 0, confirm + table.LandName[n]);
+    gClock->Pause(2000);
+    LandOwned[n] = true;
+    return n;
+  }
+}
+
+// Secure land n: under the lock the table is read again; a land still free
+// in a game not yet full gets the new ruler in the table, and only then is
+// the new player file written. table is left as read under the lock.
+Claim SecureLand(LandTable& table, int n, const PlayerRecord& newPlayer) {
+  LandLock lock;
+  ReadLandTable(table);
+  if (!table.LandRuler[n].empty()) return Claim::Taken;
+  if (table.PlayerCount == 5) return Claim::Full;
+  table.PlayerCount = Add16(table.PlayerCount, 1);
+  table.LandRuler[n] = newPlayer.Alias;
+  WriteLandTable(table);
+  SavePlayer(UserName, newPlayer);
+  return Claim::Secured;
+}
+
+// The record a new player starts with.
+PlayerRecord NewPlayer(int n) {
+  PlayerRecord rec;
+  rec.Alias = Player.Alias;
+  rec.LandKey = "land" + NumberText(n + 1);
+  rec.BaseLevel = 1;
+  rec.BasePoints = 0;
+  rec.DaysSurvived = 0;
+  rec.Money = 10000;
+  rec.GiftFlag = 't';
+  rec.TxRobots = 1;
+  rec.CallerName = UserName.str();
+  return rec;
+}
+
+}  // namespace
+
+// The lands and their owners; on the local screen the owners stand in
+// column 23 beside their lands.
+void ShowLandTable(const LandTable& table) {
+  ClearScreen();
+  WriteLine(0, 3, 0, "Lands Of War:         Owned By:");
+  WriteLine(0, 0, 0, "");
+  for (int n = 0; n < 5; ++n)
+    WriteLine(0, kLandColours[n], 0, NumberText(n + 1) + ": " + table.LandName[n]);
+  for (int n = 0; n < 5; ++n) {
+    LocalCursorTo(23, 3 + n);
+    if (table.LandRuler[n].empty())
+      WriteLine(0, 4, 0, "Unowned");
+    else
+      WriteLine(0, 8, 0, table.LandRuler[n]);
+  }
+}
+
+// Enrol the caller as a new player; returns to the question afterwards.
+void EnrolPlayer() {
+  WriteLine(0, 3, 0, "Is your BBS user-name 1 word? (y/n)");
+  if (GetKey() == 'n') {
+    ClearScreen();
+    WriteLine(0, 15, 0, "Sorry But Your BBS User-Name MUST Be One Word!");
+    WriteLine(0, 14, 0, "Please Fix This And Try Again!");
+    gClock->Pause(3000);
+    Terminate(kTermNormal);
+  }
+  WriteLine(0, 13, 0, "What would you like for an alias?:");
+  LocalCursorTo(36, 3);
+  Player.Alias = InputLine("", 0, 20);
+
+  RequirePlainUserName();
+  AppendPlayerList(UserName);
+  LandTable table;
+  ReadLandTable(table);
+  if (table.PlayerCount == 5) RefuseFullGame();
+
+  for (;;) {
+    const int n = ChooseLand(table);
+    ClearScreen();
+    // Foreground 26 is light green (10) with blink (16).
+    WriteLine(0, 10, 1, "WRITING USER FILE!!");
+    gClock->Pause(2000);
+    const Claim claim = SecureLand(table, n, NewPlayer(n));
+    if (claim == Claim::Secured) break;
+    LandOwned[n] = false;
+    if (claim == Claim::Full) RefuseFullGame();
+    // Another node claimed the land in the meantime.
+    ClearScreen();
+    SayClaimed(table, n);
+  }
+
+  ClearScreen();
+  WriteLine(0, 11, 0, "Enter \"y\" At The Next Question....");
+  gClock->Pause(3000);
+}

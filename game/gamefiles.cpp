@@ -1,0 +1,313 @@
+// The game's files, in the current directory: read with CR LF or LF line
+// ends, written with CR LF; a rewrite replaces the whole file at once.
+#include "game/gamefiles.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <source_location>
+
+#include "door/platform/dosfile.h"
+#include "door/platform/exitchain.h"
+#include "door/runtime/text.h"
+
+std::array<bool, 5> LandOwned{};
+void (*BeforeReplaceHook)(const std::string& tempPath) = nullptr;
+void (*BeforeLandLockHook)() = nullptr;
+
+namespace {
+
+constexpr const char* kNewDayFile = "newday.dat";
+constexpr const char* kListFile = "list.dat";
+constexpr const char* kLandFile = "lands.dat";
+constexpr const char* kLandKeys[5] = {"land1", "land2", "land3", "land4", "land5"};
+
+// The open "lands.dat" whose lock is held, or -1.
+int landLockFd = -1;
+
+// End the program with the run-time error of a failed file operation.
+[[noreturn]] void FileError(uint16_t code,
+                            std::source_location where = std::source_location::current()) {
+  RunError(code == kDosOk ? static_cast<uint16_t>(kIoWriteError) : code, where);
+}
+
+// Open a game file for reading; a failure ends the program.
+void OpenForReading(TextFile& f, const std::string& name,
+                    std::source_location where = std::source_location::current()) {
+  uint16_t code = f.OpenRead(name);
+  if (code != kDosOk) FileError(code, where);
+}
+
+// Read a number line; a line that holds no number ends the program.
+int16_t ReadNumber(TextFile& f, std::source_location where = std::source_location::current()) {
+  bool ok = true;
+  int16_t value = f.ReadNumberLine(ok);
+  if (!ok) RunError(kIoBadNumber, where);
+  return value;
+}
+
+// A player file's name.
+std::string PlayerFileName(const std::string& name,
+                           std::source_location where = std::source_location::current()) {
+  // The callers refuse such names first; this keeps them off the file system.
+  if (!PlainFileName(name)) RunError(kDosPathNotFound, where);
+  return name + ".dat";
+}
+
+// Closes a descriptor (and removes a file) when the scope ends, also when a
+// run-time error unwinds through it.
+struct FdGuard {
+  int fd = -1;
+  std::string unlinkPath;
+  ~FdGuard() {
+    if (fd >= 0) ::close(fd);
+    if (!unlinkPath.empty()) ::unlink(unlinkPath.c_str());
+  }
+};
+
+// Write all of data to fd; false with errno set on a failure.
+bool WriteAll(int fd, const std::string& data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The DOS code of the last failed call (a write error when errno says nothing).
+uint16_t LastError() {
+  uint16_t code = DosErrorFromErrno(errno);
+  return code == kDosOk ? static_cast<uint16_t>(kIoWriteError) : code;
+}
+
+// Replace a file with the given content at once: a temporary file in the
+// same folder is written, flushed to the disk and renamed over the old one,
+// so the file always holds either its old or its new content.
+void ReplaceFile(const std::string& name, const std::string& content) {
+  const std::string target = ResolveName(name);
+  const std::string::size_type slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string temp = folder + "." + base + ".tmp" + std::to_string(::getpid());
+
+  FdGuard out;
+  out.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out.fd < 0) FileError(LastError());
+  out.unlinkPath = temp;
+  struct stat old;
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(out.fd, old.st_mode & 07777);
+  if (!WriteAll(out.fd, content)) FileError(LastError());
+  if (::fsync(out.fd) != 0) FileError(LastError());
+  if (::close(out.fd) != 0) {
+    out.fd = -1;
+    FileError(LastError());
+  }
+  out.fd = -1;
+  if (BeforeReplaceHook != nullptr) BeforeReplaceHook(temp);
+  if (::rename(temp.c_str(), target.c_str()) != 0) FileError(LastError());
+  out.unlinkPath.clear();
+  // The new name reaches the disk with the folder.
+  int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+}
+
+// A line of a game file as written: the text and CR LF.
+void AddLine(std::string& out, std::string_view text) {
+  out.append(text);
+  out.append("\r\n");
+}
+
+}  // namespace
+
+// The unit count of a kind, 0 (TxRobots) to 6 (GasLaunchers).
+int16_t& UnitCount(PlayerRecord& rec, int kind) {
+  switch (kind) {
+    case 0: return rec.TxRobots;
+    case 1: return rec.ScarTanks;
+    case 2: return rec.FighterJets;
+    case 3: return rec.MissileLaunchers;
+    case 4: return rec.MachineGuns;
+    case 5: return rec.TrsRobots;
+    default: return rec.GasLaunchers;
+  }
+}
+
+// The unit count of a kind, read only.
+int16_t UnitCount(const PlayerRecord& rec, int kind) {
+  return UnitCount(const_cast<PlayerRecord&>(rec), kind);
+}
+
+// Whether a name may serve as a plain file name in the current directory.
+bool PlainFileName(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name) {
+    uint8_t b = Byte(c);
+    if (c == '/' || c == '\\' || c == ':' || b < 32 || b == 127) return false;
+  }
+  return true;
+}
+
+// Read the first line of "newday.dat"; nothing uses it.
+void ReadNewDayFile() {
+  TextFile f;
+  OpenForReading(f, kNewDayFile);
+  if (!f.Eof()) f.ReadLine(255);
+  f.Close();
+}
+
+// Read a player file into rec; an empty file leaves rec as it was.
+void LoadPlayer(const std::string& name, PlayerRecord& rec, bool own) {
+  TextFile f;
+  OpenForReading(f, PlayerFileName(name));
+  if (!f.Eof()) {
+    rec.Alias = f.ReadLine(255);
+    rec.LandKey = f.ReadLine(255);
+    rec.BaseLevel = ReadNumber(f);
+    rec.BasePoints = ReadNumber(f);
+    rec.DaysSurvived = ReadNumber(f);
+    rec.Money = ReadNumber(f);
+    std::string flag = f.ReadLine(255);
+    rec.GiftFlag = flag.empty() ? '\0' : flag[0];
+    for (int kind = 0; kind < kUnitKinds; ++kind) UnitCount(rec, kind) = ReadNumber(f);
+    rec.CallerName = f.ReadLine(255);
+  }
+  f.Close();
+  if (own) {
+    for (int n = 0; n < 5; ++n)
+      if (rec.LandKey == kLandKeys[n]) LandOwned[n] = true;
+  }
+}
+
+// Write a player file: the 15 lines of the record.
+void SavePlayer(const std::string& name, const PlayerRecord& rec) {
+  const std::string file = PlayerFileName(name);
+  std::string out;
+  AddLine(out, rec.Alias);
+  AddLine(out, rec.LandKey);
+  AddLine(out, NumberText(rec.BaseLevel));
+  AddLine(out, NumberText(rec.BasePoints));
+  AddLine(out, NumberText(rec.DaysSurvived));
+  AddLine(out, NumberText(rec.Money));
+  AddLine(out, rec.GiftFlag == '\0' ? std::string() : std::string(1, rec.GiftFlag));
+  for (int kind = 0; kind < kUnitKinds; ++kind) AddLine(out, NumberText(UnitCount(rec, kind)));
+  AddLine(out, rec.CallerName);
+  ReplaceFile(file, out);
+}
+
+// Add a caller's name to "list.dat" in one write.
+void AppendPlayerList(const std::string& callerName) {
+  const std::string path = ResolveName(kListFile);
+  FdGuard f;
+  f.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (f.fd < 0) FileError(LastError());
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) FileError(LastError());
+  if (S_ISDIR(st.st_mode)) FileError(kDosAccessDenied);
+  std::string line;
+  // A list whose last line has no line end (edited by hand) gets one first,
+  // so the new name stands on a line of its own.
+  if (st.st_size > 0) {
+    int rf = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (rf >= 0) {
+      char last = '\n';
+      if (::pread(rf, &last, 1, st.st_size - 1) == 1 && last != '\n') line = "\r\n";
+      ::close(rf);
+    }
+  }
+  line += callerName + "\r\n";
+  if (!WriteAll(f.fd, line)) FileError(LastError());
+  int fd = f.fd;
+  f.fd = -1;
+  if (::close(fd) != 0) FileError(LastError());
+}
+
+// Read the first five lines of "list.dat"; entries beyond its end are empty.
+void ReadPlayerList(PlayerListEntries& entries) {
+  TextFile f;
+  OpenForReading(f, kListFile);
+  if (!f.Eof())
+    for (auto& entry : entries) entry = f.ReadLine(255);
+  f.Close();
+}
+
+// Read "lands.dat"; an empty file leaves the table as it was.
+void ReadLandTable(LandTable& table) {
+  TextFile f;
+  OpenForReading(f, kLandFile);
+  if (!f.Eof()) {
+    table.PlayerCount = ReadNumber(f);
+    for (int n = 0; n < 5; ++n) {
+      table.LandName[n] = f.ReadLine(20);
+      table.LandRuler[n] = f.ReadLine(255);
+    }
+  }
+  f.Close();
+}
+
+// Write "lands.dat": the count and the five name and ruler pairs.
+void WriteLandTable(const LandTable& table) {
+  std::string out;
+  AddLine(out, NumberText(table.PlayerCount));
+  for (int n = 0; n < 5; ++n) {
+    AddLine(out, table.LandName[n]);
+    AddLine(out, table.LandRuler[n]);
+  }
+  ReplaceFile(kLandFile, out);
+}
+
+// Take the exclusive lock on "lands.dat". The file is replaced by renaming,
+// so the lock counts only once the locked file is still the one the name
+// stands for; otherwise the new file is opened and locked.
+void LockLandTable() {
+  if (landLockFd >= 0) return;
+  for (;;) {
+    const std::string path = ResolveName(kLandFile);
+    FdGuard f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.fd < 0) FileError(LastError());
+    if (BeforeLandLockHook != nullptr) BeforeLandLockHook();
+    while (::flock(f.fd, LOCK_EX) != 0) {
+      if (errno != EINTR) FileError(LastError());
+    }
+    struct stat locked, named;
+    if (::fstat(f.fd, &locked) != 0) FileError(LastError());
+    if (::stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
+        named.st_ino == locked.st_ino) {
+      landLockFd = f.fd;
+      f.fd = -1;
+      return;
+    }
+  }
+}
+
+// Release the lock on "lands.dat".
+void UnlockLandTable() {
+  if (landLockFd < 0) return;
+  ::flock(landLockFd, LOCK_UN);
+  ::close(landLockFd);
+  landLockFd = -1;
+}
+
+// Whether this program holds the lock on "lands.dat".
+bool LandTableLocked() { return landLockFd >= 0; }
+
+// The game files' variables at program load.
+void LoadGameFilesState() {
+  LandOwned.fill(false);
+  UnlockLandTable();
+}

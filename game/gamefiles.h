@@ -1,0 +1,72 @@
+// The game's files: player files, the player list, the land table and the
+// new-day file, all in the current directory.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "door/runtime/text.h"
+
+struct PlayerRecord {
+  Text Alias;
+  Text LandKey;
+  int16_t BaseLevel = 0;
+  int16_t BasePoints = 0;
+  int16_t DaysSurvived = 0;
+  int16_t Money = 0;
+  char GiftFlag = 0;
+  int16_t TxRobots = 0;
+  int16_t ScarTanks = 0;
+  int16_t FighterJets = 0;
+  int16_t MissileLaunchers = 0;
+  int16_t MachineGuns = 0;
+  int16_t TrsRobots = 0;
+  int16_t GasLaunchers = 0;
+  Text CallerName;
+};
+
+// The seven unit counts in their fixed order: kind 0 (TxRobots) to 6
+// (GasLaunchers).
+inline constexpr int kUnitKinds = 7;
+int16_t& UnitCount(PlayerRecord& rec, int kind);
+int16_t UnitCount(const PlayerRecord& rec, int kind);
+
+struct LandTable {
+  int16_t PlayerCount = 0;
+  std::array<Str<20>, 5> LandName;
+  std::array<Text, 5> LandRuler;
+};
+
+using PlayerListEntries = std::array<Text, 5>;
+
+// Flags of the lands the caller rules in this call (land n at index n - 1).
+extern std::array<bool, 5> LandOwned;
+
+// Whether a name may serve as a plain file name in the current directory.
+bool PlainFileName(const std::string& name);
+
+void ReadNewDayFile();
+// own: the caller's record (sets LandOwned from its LandKey).
+void LoadPlayer(const std::string& name, PlayerRecord& rec, bool own);
+void SavePlayer(const std::string& name, const PlayerRecord& rec);
+void AppendPlayerList(const std::string& callerName);
+void ReadPlayerList(PlayerListEntries& entries);
+void ReadLandTable(LandTable& table);
+void WriteLandTable(const LandTable& table);
+
+// The exclusive lock on "lands.dat" that an enrolment holds while it reads
+// the table again and writes its claim. Blocks until the lock is held.
+void LockLandTable();
+void UnlockLandTable();
+bool LandTableLocked();
+
+// Test hooks: called with the temporary file's path after it is written and
+// flushed, right before it replaces the old file; and with "lands.dat" open,
+// right before its lock is taken (at each try).
+extern void (*BeforeReplaceHook)(const std::string& tempPath);
+extern void (*BeforeLandLockHook)();
+
+// Every variable of the game files back to its value at program load: the
+// land flags cleared, an open land-table lock released. The test hooks stay
+// as a test set them.
+void LoadGameFilesState();

@@ -1,0 +1,173 @@
+// The game's start-up, the welcome screen, the question loop and the main
+// menu.
+#include "game/gravlok.h"
+
+#include <string>
+
+#include "door/console/ansifile.h"
+#include "door/console/fossil.h"
+#include "door/console/keys.h"
+#include "door/console/output.h"
+#include "door/platform/platform.h"
+#include "door/platform/screen.h"
+#include "door/runtime/doorvars.h"
+#include "door/runtime/dropfile.h"
+#include "door/runtime/termination.h"
+#include "door/sysop/statusline.h"
+#include "game/battle.h"
+#include "game/commands.h"
+#include "game/enrol.h"
+
+PlayerRecord Player;
+
+namespace {
+
+// Clear the flags and show the welcome screen.
+void Welcome() {
+  LandOwned.fill(false);
+  ClearScreen();
+  ShowAnsiFile("welcome.ans");
+  gClock->Pause(6000);
+  ClearScreen();
+}
+
+// Ask whether the caller has played before until the caller's record is
+// loaded; "n" enrols a new player first.
+void QuestionLoop() {
+  for (;;) {
+    ReadNewDayFile();
+    ClearScreen();
+    WriteLine(0, 2, 0, "Have you ever used Gravlok Before? (y/n)");
+    const char key = GetKey();
+    if (key == 'n') {
+      EnrolPlayer();
+      continue;
+    }
+    if (key == 'y') {
+      ClearScreen();
+      RequirePlainUserName();
+      WriteLine(0, 15, 0, "If Gravlok Crashes It\"s Because Your File Was Not Found");
+      WriteLine(0, 14, 0, "Or Your BBS USER NAME Was Not One Word...");
+      gClock->Pause(3000);
+      LoadPlayer(UserName, Player, /*own=*/true);
+      return;
+    }
+    // Any other key: the question is asked again, the new-day file read first.
+  }
+}
+
+// Save the caller's record and end the call.
+[[noreturn]] void SaveAndQuit() {
+  StatusLineOn = false;
+  ClearScreen();
+  SavePlayer(UserName, Player);
+  Terminate(kTermNormal);
+}
+
+// The main menu: the gift, the base screen, then one command per key.
+[[noreturn]] void MainMenu() {
+  for (;;) {
+    ClearScreen();
+    if (Player.GiftFlag == 'f') {
+      WriteLine(0, 9, 0, "The Current Warlord Has Presented $5000 Dollars As A Gift!");
+      gClock->Pause(3000);
+      Player.Money = Add16(Player.Money, 5000);
+      Player.GiftFlag = 't';
+      ClearScreen();
+    }
+    if (Player.BaseLevel >= 1 && Player.BaseLevel <= 3)
+      ShowAnsiFile("base" + NumberText(Player.BaseLevel) + ".ans");
+    switch (GetKey()) {
+      case 'g':
+        SaveAndQuit();
+      case 'm':
+        ShowMaps();
+        break;
+      case 's':
+        ShowStatus();
+        break;
+      case 'u':
+        UpgradeBase();
+        break;
+      case 'b':
+        Store();
+        break;
+      case 'a':
+        AttackMenu();
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace
+
+// Move the local screen's cursor; nothing is sent to the caller.
+void LocalCursorTo(int column, int row) { LocalScreen.GotoXY(column, row); }
+
+// Alt-C on the local keyboard: the sysop's chat (not built yet).
+void ChatHook() {
+  SysopKeysOn = false;
+  SysopKeysOn = true;
+}
+
+// Ctrl-T: the caller's remaining minutes.
+void TimeHook() {
+  UserKeysOn = false;
+  NewLine();
+  WriteLine(0, 15, 0, "Time Remaining : " + NumberText(TimeLeft) + " Minutes");
+  UserKeysOn = true;
+}
+
+// End the call when the caller's name cannot serve as a file name.
+void RequirePlainUserName() {
+  if (PlainFileName(UserName)) return;
+  WriteLine(0, 15, 0, "Sorry! Your BBS user-name can not be used as a file name.");
+  gClock->Pause(3000);
+  Terminate(kTermNormal);
+}
+
+// The game's main routine: the door set up for the game, then the game.
+void GravlokMain() {
+  DropFileKind = kDropDoorSys;
+  // Before the drop file is read, so that a missing DOOR.SYS is logged.
+  ExitHook = Trapexit;
+  GetDorinfo(NodeNumber, "");
+  NodeNumber = "001";
+  ProgramName = "Gravlok V1.0";
+  SysopKeys[0].Key = std::string("\0\x2e", 2);
+  SysopKeys[0].Handler = ChatHook;
+  SysopKeysOn = true;
+  UserKeys[0].Key = "\x14";
+  UserKeys[0].Handler = TimeHook;
+  UserKeysOn = true;
+  ExtendedInfo = false;
+  if (!LocalMode) {
+    if (!OpenFossil()) {
+      LocalScreen.Put(7);
+      LocalScreen.Write("Fossil not installed\r\n");
+      Terminate(kTermNormal);
+    }
+    LocalScreen.Write("Fossil Active\r\n");
+  }
+  SetColor(0, 15, 0);
+  StatusLineOn = true;
+  DrawStatusLine();
+  Welcome();
+  QuestionLoop();
+  MainMenu();
+}
+
+// The door program.
+int GravlokProgram(int argc, char** argv) {
+  LoadGameState();
+  LoadBattleState();
+  return RunDoor(argc, argv, GravlokMain);
+}
+
+// The game's variables at program load.
+void LoadGameState() {
+  Player = {};
+  LoadGameFilesState();
+}

@@ -1,0 +1,23 @@
+// The game's start-up, question loop and main menu.
+#pragma once
+#include "game/gamefiles.h"
+
+// The caller's record for the whole call.
+extern PlayerRecord Player;
+
+// The game's main routine.
+void GravlokMain();
+// The door program: the door layer's start-up, then GravlokMain.
+int GravlokProgram(int argc, char** argv);
+
+// Move the local screen's cursor; nothing is sent to the caller.
+void LocalCursorTo(int column, int row);
+void ChatHook();
+void TimeHook();
+
+// End the call (code 0, after a one-line message) when the caller's name
+// cannot serve as a plain file name.
+void RequirePlainUserName();
+
+// Every variable of the game back to its value at program load.
+void LoadGameState();

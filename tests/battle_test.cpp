@@ -1,0 +1,695 @@
+// The attack menu, the realm choice and the battle: points, odds, the order
+// of the random draws, and what reaches which file when.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "door/console/keys.h"
+#include "door/platform/screen.h"
+#include "door/runtime/doorvars.h"
+#include "door/runtime/termination.h"
+#include "game/battle.h"
+#include "game/gamefiles.h"
+#include "game/gravlok.h"
+#include "game/random.h"
+#include "tests/harness.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Counts = std::array<int16_t, kUnitKinds>;
+
+// The caller's screens: the stream cut at every form feed (text before the
+// first one dropped), each screen as its CR LF lines.
+std::vector<Lines> Screens(const std::string& sent) {
+  std::vector<Lines> screens;
+  size_t ff = sent.find('\f');
+  while (ff != std::string::npos) {
+    size_t next = sent.find('\f', ff + 1);
+    std::string body = sent.substr(ff + 1, next == std::string::npos ? std::string::npos : next - ff - 1);
+    Lines lines;
+    size_t pos = 0;
+    while (pos < body.size()) {
+      size_t end = body.find("\r\n", pos);
+      if (end == std::string::npos) {
+        lines.push_back(body.substr(pos));
+        break;
+      }
+      lines.push_back(body.substr(pos, end - pos));
+      pos = end + 2;
+    }
+    screens.push_back(lines);
+    ff = next;
+  }
+  return screens;
+}
+
+// The CR LF lines of a file.
+Lines FileLines(const std::string& text) {
+  Lines lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+// A new player's record, as enrolment leaves it.
+PlayerRecord NewRecord(const std::string& alias, const std::string& caller) {
+  PlayerRecord r;
+  r.Alias = alias;
+  r.LandKey = "land1";
+  r.BaseLevel = 1;
+  r.Money = 10000;
+  r.GiftFlag = 't';
+  r.TxRobots = 1;
+  r.CallerName = caller;
+  return r;
+}
+
+PlayerRecord WithCounts(PlayerRecord r, const Counts& c) {
+  for (int k = 0; k < kUnitKinds; ++k) UnitCount(r, k) = c[k];
+  return r;
+}
+
+Counts CountsOf(const PlayerRecord& r) {
+  Counts c{};
+  for (int k = 0; k < kUnitKinds; ++k) c[k] = UnitCount(r, k);
+  return c;
+}
+
+// The fifteen lines of a player file.
+std::string RecordText(const PlayerRecord& r) {
+  Lines lines = {r.Alias.str(), r.LandKey.str(), std::to_string(r.BaseLevel),
+                 std::to_string(r.BasePoints), std::to_string(r.DaysSurvived),
+                 std::to_string(r.Money), std::string(1, r.GiftFlag)};
+  for (int k = 0; k < kUnitKinds; ++k) lines.push_back(std::to_string(UnitCount(r, k)));
+  lines.push_back(r.CallerName.str());
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// The seven unit counts of a player file (lines 8 to 14).
+Counts FileCounts(const std::string& text) {
+  Lines lines = FileLines(text);
+  Counts c{};
+  for (int k = 0; k < kUnitKinds; ++k) c[k] = static_cast<int16_t>(std::stoi(lines.at(7 + k)));
+  return c;
+}
+
+// The generator the battle must use, written out independently.
+struct Lcg {
+  uint32_t seed;
+  uint16_t Next(uint16_t n) {
+    seed = seed * 134775813u + 1u;
+    return static_cast<uint16_t>((static_cast<uint64_t>(seed) * n) >> 32);
+  }
+};
+
+uint32_t SeedAt(const DateTime& t) {
+  return uint32_t{t.hour} << 24 | uint32_t{t.minute} << 16 | uint32_t{t.second} << 8 | t.hundredths;
+}
+
+const uint16_t kMaxLossLost[kUnitKinds] = {6, 9, 6, 7, 6, 5, 9};
+const uint16_t kMaxLossWon[kUnitKinds] = {4, 6, 3, 5, 4, 4, 3};
+
+// What a battle seeded with seed at a given score must draw.
+struct Draws {
+  bool won;
+  Counts defender, attacker;  // the losses
+};
+Draws Predict(uint32_t seed, int16_t score) {
+  Lcg g{seed};
+  Draws d{};
+  d.won = score >= 23 ? g.Next(10) >= 3 : g.Next(5) >= 4;
+  for (int k = 0; k < kUnitKinds; ++k) d.defender[k] = static_cast<int16_t>(g.Next(6));
+  const uint16_t* max = d.won ? kMaxLossWon : kMaxLossLost;
+  for (int k = 0; k < kUnitKinds; ++k) d.attacker[k] = static_cast<int16_t>(g.Next(max[k] + 1));
+  return d;
+}
+
+Counts Minus(const Counts& a, const Counts& b) {
+  Counts c{};
+  for (int k = 0; k < kUnitKinds; ++k) c[k] = Sub16(a[k], b[k]);
+  return c;
+}
+
+// Where the first draw falls: 0 to 2 of ten, 3 to 7 of ten, 8 or 9 of ten.
+enum class Band { Low, Middle, High };
+Band BandOf(uint32_t seed) {
+  Lcg g{seed};
+  const uint16_t tenth = g.Next(10);
+  return tenth < 3 ? Band::Low : tenth < 8 ? Band::Middle : Band::High;
+}
+
+// Fake milliseconds to wait so that a battle started then draws its outcome
+// (3000 ms later) from a seed that satisfies want.
+int64_t WaitForSeed(const FakeWorld& w, const std::function<bool(uint32_t)>& want) {
+  for (int64_t wait = 0; wait < 600000; wait += 10)
+    if (want(SeedAt(w.At(w.now_ms + wait + 3000)))) return wait;
+  ADD_FAILURE() << "no such time";
+  return 0;
+}
+
+// Fresh game state and a plain caller on the line (LocalMode off, no ANSI).
+void PlainCaller() {
+  LoadGameState();
+  LoadBattleState();
+  LocalMode = false;
+  AnsiMode = false;
+}
+
+const Lines kMenu = {"Attack Menu", "-----------", "", "1. Display The Realms", "2. Attack Someone",
+                     "3. Main Menu"};
+const char kRefusal[] = "Sorry! Gravlok Has Detected An Error!";
+
+// A game folder with two players, the caller Dave ("Blaze") and Eve ("Raven").
+struct BattleFolder {
+  DoorHarness h;
+  BattleFolder() {
+    h.WriteFile("list.dat", "Dave\r\nEve\r\n");
+    h.WriteFile("war.ans", "WAR\r\n");
+    h.WriteFile("win.ans", "WIN\r\n");
+    h.WriteFile("loose.ans", "LOOSE\r\n");
+    h.WriteFile("noarm.ans", "NOARM\r\n");
+    h.WriteFile("Eve.dat", RecordText(NewRecord("Raven", "Eve")));
+    h.WriteFile("Dave.dat", RecordText(NewRecord("Blaze", "Dave")));
+  }
+};
+
+}  // namespace
+
+TEST(Random, HandComputedValuesAndSeedFromTheClock) {
+  RandSeed = 167779840;  // 10:00:30.00
+  EXPECT_EQ(1, Random(10));
+  EXPECT_EQ(829986305u, RandSeed);
+  EXPECT_EQ(5, Random(6));
+  EXPECT_EQ(3703271942u, RandSeed);
+  RandSeed = 0;
+  EXPECT_EQ(0, Random(0));
+  EXPECT_EQ(1u, RandSeed);
+
+  FakeWorld w;
+  w.Install();
+  Randomize();
+  EXPECT_EQ(0x0A001E00u, RandSeed);
+  w.now_ms = (3 * 3600 + 25 * 60 + 7) * 1000 + 420;  // 13:25:37.42
+  Randomize();
+  EXPECT_EQ(13u << 24 | 25u << 16 | 37u << 8 | 42u, RandSeed);
+}
+
+TEST(Random, DrawsAreInRangeAndEvenlySpread) {
+  for (uint16_t n : {1, 5, 6, 10}) {
+    RandSeed = 12345;
+    std::vector<int> hits(n);
+    const int draws = 1000 * n;
+    for (int i = 0; i < draws; ++i) {
+      const uint16_t r = Random(n);
+      ASSERT_LT(r, n);
+      ++hits[r];
+    }
+    for (uint16_t v = 0; v < n; ++v) {
+      EXPECT_GT(hits[v], 900) << "n " << n << " value " << v;
+      EXPECT_LT(hits[v], 1100) << "n " << n << " value " << v;
+    }
+  }
+}
+
+// The points table: below, at and above each mark, 0 and negative counts.
+TEST(BattlePoints, UnitTableAndBaseLevels) {
+  struct Case {
+    int kind;
+    int16_t count, points;
+  };
+  const Case cases[] = {
+      {0, -5, 3},  {0, 0, 3},  {0, 1, 3},   {0, 14, 3},  {0, 15, 4},  {0, 16, 5},  {0, 32767, 5},
+      {1, -1, 2},  {1, 0, 2},  {1, 2, 2},   {1, 4, 2},   {1, 5, 3},   {1, 6, 3},
+      {2, 0, 2},   {2, 4, 2},  {2, 5, 3},   {2, 6, 4},
+      {3, -1, 1},  {3, 0, 3},  {3, 1, 1},   {3, 14, 1},  {3, 15, 0},  {3, 16, 2},
+      {4, -32768, 1}, {4, 0, 3}, {4, 1, 1}, {4, 29, 1},  {4, 30, 0},  {4, 31, 2},
+      {5, -1, 5},  {5, 0, 5},  {5, 9, 5},   {5, 10, 10}, {5, 11, 10},
+      {6, -9, 1},  {6, 0, 3},  {6, 1, 1},   {6, 49, 1},  {6, 50, 0},  {6, 51, 3},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.points, UnitPoints(c.kind, c.count)) << "kind " << c.kind << " count " << c.count;
+
+  const std::pair<int16_t, int16_t> levels[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 5}, {3, 10}, {4, 0}};
+  for (const auto& [level, points] : levels) EXPECT_EQ(points, BaseLevelPoints(level)) << level;
+
+  EXPECT_EQ(21, ArmyPoints(NewRecord("a", "b")));
+  EXPECT_EQ(31, ArmyPoints(WithCounts({}, {16, 5, 6, 0, 0, 10, 0})));
+  EXPECT_EQ(12, ArmyPoints(WithCounts({}, {0, 0, 0, 15, 30, 0, 50})));
+}
+
+// The score a battle leaves: the attacker's points, minus the defender's base
+// level and units, added to what earlier battles of the call left.
+TEST(BattleScore, AddsUpOverTheCall) {
+  struct Case {
+    const char* name;
+    int16_t before;
+    Counts attacker, defender;
+    int16_t defenderLevel;
+    int16_t after;
+  };
+  const Case cases[] = {
+      {"two new players", 0, {1, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0}, 1, -1},
+      {"second battle of the call", -1, {1, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0}, 1, -2},
+      {"strongest against weakest", 0, {16, 5, 6, 0, 0, 10, 0}, {0, 0, 0, 15, 30, 0, 50}, 0, 19},
+      {"level 3 defender", 0, {16, 5, 6, 0, 0, 10, 0}, {0, 2, 5, 15, 30, 0, 50}, 3, 8},
+      {"level 4 counts nothing", 5, {1, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0}, 4, 5},
+      {"wraps at 16 bits", 32767, {16, 5, 6, 0, 0, 10, 0}, {0, 0, 0, 15, 30, 0, 50}, 0, -32750},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BattleFolder f;
+    PlayerRecord def = WithCounts(NewRecord("Raven", "Eve"), c.defender);
+    def.BaseLevel = c.defenderLevel;
+    f.h.WriteFile("Eve.dat", RecordText(def));
+    int16_t after = 0;
+    EXPECT_EQ(0, f.h.RunMain([&] {
+      PlainCaller();
+      Player = WithCounts(NewRecord("Blaze", "Dave"), c.attacker);
+      BattleScore = c.before;
+      BattleTarget = "Eve";
+      Battle();
+      after = BattleScore;
+    }));
+    EXPECT_EQ(c.after, after);
+  }
+}
+
+// The two new players of one call fight twice: -1, then -2.
+TEST(BattleScore, SecondBattleOfTheCallBuildsOnTheFirst) {
+  BattleFolder f;
+  std::vector<int16_t> scores;
+  EXPECT_EQ(0, f.h.RunMain([&] {
+    PlainCaller();
+    for (int i = 0; i < 2; ++i) {
+      Player = NewRecord("Blaze", "Dave");
+      f.h.WriteFile("Eve.dat", RecordText(NewRecord("Raven", "Eve")));
+      BattleTarget = "Eve";
+      Battle();
+      scores.push_back(BattleScore);
+    }
+  }));
+  EXPECT_EQ((std::vector<int16_t>{-1, -2}), scores);
+}
+
+// The outcome rule by the score at the draw: 7 in 10 from 23 on, 1 in 5 below.
+TEST(BattleOutcome, OddsByScore) {
+  struct Case {
+    int16_t scoreAtDraw;
+    Band band;
+    bool won;
+  };
+  const Case cases[] = {
+      {22, Band::Low, false},    {22, Band::Middle, false}, {22, Band::High, true},
+      {23, Band::Low, false},    {23, Band::Middle, true},  {23, Band::High, true},
+      {-1, Band::Middle, false}, {-1, Band::High, true},    {35, Band::Middle, true},
+      {35, Band::Low, false},    {-32768, Band::High, true}, {32767, Band::Low, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("score " + std::to_string(c.scoreAtDraw) + " band " + std::to_string(int(c.band)));
+    BattleFolder f;
+    std::string sent;
+    int16_t score = 0;
+    int64_t paused = 0;
+    EXPECT_EQ(0, f.h.RunMain([&] {
+      PlainCaller();
+      Player = NewRecord("Blaze", "Dave");
+      BattleScore = static_cast<int16_t>(c.scoreAtDraw + 1);  // two new players: -1
+      BattleTarget = "Eve";
+      const int64_t wait = WaitForSeed(f.h.world, [&](uint32_t s) { return BandOf(s) == c.band; });
+      gClock->Pause(static_cast<uint32_t>(wait));
+      f.h.world.sent.clear();
+      const int64_t start = f.h.world.now_ms;
+      Battle();
+      paused = f.h.world.now_ms - start;
+      sent = f.h.world.sent;
+      score = BattleScore;
+    }));
+    EXPECT_EQ(c.scoreAtDraw, score);
+    const std::vector<Lines> lost = {{"The Battle Begins!"}, {"And The Result Is....."}, {}, {"LOOSE"}, {}};
+    const std::vector<Lines> won = {{"The Battle Begins!"}, {"And The Result Is......"}, {}, {"WIN"}};
+    EXPECT_EQ(c.won ? won : lost, Screens(sent));
+    EXPECT_EQ(8000, paused);
+  }
+}
+
+// A call that has fought before: 40 left, the battle's own points -5, so
+// the draw is made at 35 with 7-in-10 odds (a middle draw wins).
+TEST(BattleOutcome, ScoreFortyFightsAtThirtyFive) {
+  BattleFolder f;
+  PlayerRecord def = NewRecord("Raven", "Eve");
+  def.BaseLevel = 2;
+  f.h.WriteFile("Eve.dat", RecordText(def));
+  std::string sent;
+  int16_t score = 0;
+  EXPECT_EQ(0, f.h.RunMain([&] {
+    PlainCaller();
+    Player = NewRecord("Blaze", "Dave");
+    BattleScore = 40;
+    BattleTarget = "Eve";
+    gClock->Pause(static_cast<uint32_t>(
+        WaitForSeed(f.h.world, [](uint32_t s) { return BandOf(s) == Band::Middle; })));
+    f.h.world.sent.clear();
+    Battle();
+    sent = f.h.world.sent;
+    score = BattleScore;
+  }));
+  EXPECT_EQ(35, score);
+  EXPECT_NE(std::string::npos, sent.find("WIN"));
+}
+
+// The draws in their order: outcome, the defender's seven losses, the
+// attacker's seven; the defender's file written at once with every other
+// field unchanged, the attacker's losses only in memory.
+TEST(BattleDraws, OrderFilesAndMemory) {
+  for (bool wantWin : {false, true}) {
+    SCOPED_TRACE(wantWin ? "won" : "lost");
+    BattleFolder f;
+    PlayerRecord def = WithCounts(NewRecord("Raven", "Eve"), {3, 2, 3, 0, 1, 0, 7});
+    def.BasePoints = 1000;
+    def.DaysSurvived = 4;
+    def.Money = -100;
+    def.LandKey = "land2";
+    f.h.WriteFile("Eve.dat", RecordText(def));
+    const std::string daveBefore = f.h.ReadFile("Dave.dat");
+    const Counts attackerBefore = {20, 3, 0, 16, 31, 2, 0};
+    Draws want{};
+    Counts attackerAfter{};
+    EXPECT_EQ(0, f.h.RunMain([&] {
+      PlainCaller();
+      Player = WithCounts(NewRecord("Blaze", "Dave"), attackerBefore);
+      BattleTarget = "Eve";
+      // Score at the draw: 5+2+2+2+2+5+3 = 21 against 3+2+2+3+1+5+1 = 17 and level 1.
+      const int16_t score = 3;
+      const int64_t wait =
+          WaitForSeed(f.h.world, [&](uint32_t s) { return Predict(s, score).won == wantWin; });
+      gClock->Pause(static_cast<uint32_t>(wait));
+      want = Predict(SeedAt(f.h.world.At(f.h.world.now_ms + 3000)), score);
+      Battle();
+      EXPECT_EQ(score, BattleScore);
+      attackerAfter = CountsOf(Player);
+    }));
+    ASSERT_EQ(wantWin, want.won);
+    PlayerRecord defAfter = WithCounts(def, Minus(CountsOf(def), want.defender));
+    EXPECT_EQ(RecordText(defAfter), f.h.ReadFile("Eve.dat"));
+    EXPECT_EQ(Minus(attackerBefore, want.attacker), attackerAfter);
+    EXPECT_EQ(daveBefore, f.h.ReadFile("Dave.dat"));
+  }
+}
+
+// In a whole game: the defender's file holds its losses even when the
+// attacker hangs up, while the attacker's file changes only with "g"; both
+// follow the draws of one seed.
+TEST(BattleDraws, HangupKeepsTheAttackersFileAndGSavesIt) {
+  auto folder = [](DoorHarness& h) {
+    h.WriteFile("DOOR.SYS", DoorSys{}.Text());
+    h.WriteFile("newday.dat", "");
+    h.WriteFile("lands.dat", "2\r\nNorth\r\nBlaze\r\nSouth\r\nRaven\r\nEast\r\n\r\nWest\r\n\r\nMid\r\n\r\n");
+    h.WriteFile("list.dat", "Dave\r\nEve\r\n");
+    h.WritePlayer("Dave", "Blaze", "land1");
+    h.WritePlayer("Eve", "Raven", "land2");
+  };
+  DoorHarness hangup;
+  folder(hangup);
+  const std::string daveBefore = hangup.ReadFile("Dave.dat");
+  const std::string eveBefore = hangup.ReadFile("Eve.dat");
+  hangup.world.Caller("ya22");
+  hangup.world.carrierDropAt = 120000;
+  EXPECT_EQ(kTermCarrierLost, hangup.Run());
+  EXPECT_EQ(daveBefore, hangup.ReadFile("Dave.dat"));
+  const std::string eveAfter = hangup.ReadFile("Eve.dat");
+  EXPECT_NE(eveBefore, eveAfter);
+
+  DoorHarness quit;
+  folder(quit);
+  quit.world.Caller("ya22");
+  quit.world.Caller("g", 60000);
+  EXPECT_EQ(0, quit.Run());
+  EXPECT_EQ(eveAfter, quit.ReadFile("Eve.dat"));
+  const Counts eveLoss = Minus(FileCounts(eveBefore), FileCounts(eveAfter));
+  const Counts daveLoss = Minus(FileCounts(daveBefore), FileCounts(quit.ReadFile("Dave.dat")));
+  // Some time of the call must give both sides' losses from one seed.
+  FakeWorld clock;
+  bool found = false;
+  for (int64_t t = 0; t < 60000 && !found; t += 10) {
+    const Draws d = Predict(SeedAt(clock.At(t)), -1);
+    found = d.defender == eveLoss && d.attacker == daveLoss;
+  }
+  EXPECT_TRUE(found);
+}
+
+// The realm choice: the list entries, the caller's alias and the order of
+// the two tests.
+TEST(ChooseRealm, MessagesByEntryAndAlias) {
+  struct Case {
+    const char* list;
+    const char* alias;
+    char key;
+    const char* message;  // nullptr: straight back to the attack menu
+  };
+  const Case cases[] = {
+      {"Dave\r\nEve\r\nFinn\r\n", "Blaze", '4', "No One Owns Land Group 4!"},
+      {"Dave\r\nEve\r\nFinn\r\n", "Blaze", '5', "No One Owns Land Group 5!"},
+      {"", "Blaze", '1', "No One Owns Land Group 1!"},
+      {"Blaze\r\n", "Blaze", '1', "You OWN That Land!"},
+      {"Dave\r\nBlaze\r\n", "Blaze", '2', "You OWN That Land!"},
+      {"", "", '1', "No One Owns Land Group 1!"},
+      {"Eve\r\n", "", '2', "You OWN That Land!"},
+      {"", "", '5', "You OWN That Land!"},
+      {"Eve\r\n", "Blaze", '2', "No One Owns Land Group 2!"},
+      {"Dave\r\n", "Blaze", 'x', nullptr},
+      {"Dave\r\n", "Blaze", '0', nullptr},
+      {"Dave\r\n", "Blaze", '6', nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("key ") + c.key + " alias '" + c.alias + "'");
+    DoorHarness h;
+    h.WriteFile("list.dat", c.list);
+    h.world.Sysop(std::string(1, c.key));
+    std::string sent, target;
+    int64_t paused = -1;
+    bool leave = true;
+    char choice = 0;
+    EXPECT_EQ(0, h.RunMain([&] {
+      PlainCaller();
+      Player = NewRecord(c.alias, "Dave");
+      h.world.sent.clear();
+      const int64_t start = h.world.now_ms;
+      ChooseRealm();
+      paused = h.world.now_ms - start;
+      sent = h.world.sent;
+      target = BattleTarget.str();
+      leave = LeaveAttackMenu;
+      choice = RealmChoice;
+    }));
+    std::vector<Lines> want = {{"Which Realm? (1-5):"}, {}};
+    if (c.message != nullptr) want.back().push_back(c.message);
+    EXPECT_EQ(want, Screens(sent));
+    EXPECT_EQ(c.message != nullptr ? 2000 : 0, paused);
+    EXPECT_EQ("", target);
+    EXPECT_FALSE(leave);
+    EXPECT_EQ(c.key, choice);
+  }
+}
+
+// A filled entry that is not the caller's alias is fought, also for an empty alias.
+TEST(ChooseRealm, EntryBecomesTheTarget) {
+  BattleFolder f;
+  f.h.world.Sysop("2");
+  std::string target;
+  bool leave = false;
+  EXPECT_EQ(0, f.h.RunMain([&] {
+    PlainCaller();
+    Player = NewRecord("", "Dave");
+    ChooseRealm();
+    target = BattleTarget.str();
+    leave = LeaveAttackMenu;
+  }));
+  EXPECT_EQ("Eve", target);
+  EXPECT_TRUE(leave);
+  EXPECT_NE(RecordText(NewRecord("Raven", "Eve")), f.h.ReadFile("Eve.dat"));
+}
+
+// The refusals of Battle: no target, a target the list no longer holds (only
+// five entries count), a name that is no plain file name. Nothing is opened.
+TEST(BattleRefusal, MissingTargetAndBadNames) {
+  struct Case {
+    const char* list;
+    const char* target;
+  };
+  const Case cases[] = {
+      {"Dave\r\nEve\r\n", ""},
+      {"Dave\r\nEve\r\n", "Zed"},
+      {"Dave\r\nEve\r\n", "eve"},
+      {"A\r\nB\r\nC\r\nD\r\nE\r\nZed\r\n", "Zed"},
+      {"Dave\r\nx/y\r\n", "x/y"},
+      {"c:evil\r\n", "c:evil"},
+      {"a\\b\r\n", "a\\b"},
+      {"..\r\n", ".."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("target '") + c.target + "'");
+    BattleFolder f;
+    f.h.WriteFile("list.dat", c.list);
+    f.h.WriteFile("Zed.dat", RecordText(NewRecord("Zorro", "Zed")));
+    const std::string zedBefore = f.h.ReadFile("Zed.dat");
+    std::string sent;
+    int64_t paused = -1;
+    bool leave = false;
+    int16_t score = 0;
+    EXPECT_EQ(0, f.h.RunMain([&] {
+      PlainCaller();
+      Player = NewRecord("Blaze", "Dave");
+      BattleScore = 7;
+      BattleTarget = c.target;
+      const int64_t start = f.h.world.now_ms;
+      f.h.world.sent.clear();
+      Battle();
+      paused = f.h.world.now_ms - start;
+      sent = f.h.world.sent;
+      leave = LeaveAttackMenu;
+      score = BattleScore;
+    }));
+    EXPECT_EQ((std::vector<Lines>{{kRefusal}}), Screens(sent));
+    EXPECT_EQ(3000, paused);
+    EXPECT_TRUE(leave);
+    EXPECT_EQ(7, score);
+    EXPECT_EQ(zedBefore, f.h.ReadFile("Zed.dat"));
+  }
+}
+
+// An attacker without a unit above 0 sees the no-army screen and goes back
+// to the attack menu; the defender's file is never opened.
+TEST(BattleRefusal, NoArmyBackToTheAttackMenu) {
+  for (const Counts& army : {Counts{0, 0, 0, 0, 0, 0, 0}, Counts{-1, -9, 0, -3, 0, -32768, -2}}) {
+    DoorHarness h;
+    h.WriteFile("list.dat", "Dave\r\nEve\r\n");  // no Eve.dat: opening it would end the run
+    h.WriteFile("war.ans", "WAR\r\n");
+    h.WriteFile("noarm.ans", "NOARM\r\n");
+    h.world.Sysop("223");
+    std::string sent;
+    int16_t score = 1;
+    int64_t paused = -1;
+    EXPECT_EQ(0, h.RunMain([&] {
+      PlainCaller();
+      Player = WithCounts(NewRecord("Blaze", "Dave"), army);
+      h.world.sent.clear();
+      const int64_t start = h.world.now_ms;
+      AttackMenu();
+      paused = h.world.now_ms - start;
+      sent = h.world.sent;
+      score = BattleScore;
+    }));
+    const std::vector<Lines> want = {{},   {"WAR"},  kMenu, {"Which Realm? (1-5):"},
+                                     {},   {},       {"NOARM"}, kMenu};
+    EXPECT_EQ(want, Screens(sent));
+    EXPECT_EQ(8000, paused);
+    EXPECT_EQ(0, score);
+    EXPECT_FALSE(h.Exists("Eve.dat"));
+  }
+}
+
+// The attack menu: other keys show it again, the land table is shown as
+// it is stored, another key at the realm prompt comes back, "3" leaves.
+TEST(AttackMenu, KeysAndTheRealmTable) {
+  DoorHarness h;
+  h.WriteFile("war.ans", "WAR\r\n");
+  h.WriteFile("list.dat", "Dave\r\n");
+  const std::string lands = "1\r\nNorth\r\nBlaze\r\nSouth\r\n\r\nEast\r\n\r\nWest\r\n\r\nMid\r\n\r\n";
+  h.WriteFile("lands.dat", lands);
+  h.world.Sysop("xA1 2x3");
+  std::string sent;
+  int64_t paused = -1;
+  EXPECT_EQ(0, h.RunMain([&] {
+    PlainCaller();
+    Player = NewRecord("Blaze", "Dave");
+    h.world.sent.clear();
+    const int64_t start = h.world.now_ms;
+    AttackMenu();
+    paused = h.world.now_ms - start;
+    sent = h.world.sent;
+  }));
+  Lines table = FileLines(lands);
+  table.push_back("Hit [ANY KEY] To Continue...");
+  const std::vector<Lines> want = {{}, {"WAR"}, kMenu, kMenu, kMenu, {}, table, kMenu,
+                                   {"Which Realm? (1-5):"}, {}, kMenu};
+  EXPECT_EQ(want, Screens(sent));
+  EXPECT_EQ(4000, paused);
+  EXPECT_TRUE(h.world.localKeys.empty());
+}
+
+namespace {
+std::string capturedRow1, capturedRow20;
+// A user hotkey that notes two rows of the local screen while a key is awaited.
+void CaptureRows() {
+  capturedRow1 = LocalScreen.RowText(1);
+  capturedRow20 = LocalScreen.RowText(20);
+}
+}  // namespace
+
+// On the local screen the land table starts at the top and the prompt for
+// a key stands on row 20.
+TEST(AttackMenu, RealmTablePromptOnRowTwenty) {
+  DoorHarness h;
+  h.WriteFile("lands.dat", "0\r\nNorth\r\n\r\nSouth\r\n\r\nEast\r\n\r\nWest\r\n\r\nMid\r\n\r\n");
+  h.world.Sysop("1\x01 3");
+  capturedRow1.clear();
+  capturedRow20.clear();
+  EXPECT_EQ(0, h.RunMain([&] {
+    PlainCaller();
+    LocalMode = true;
+    UserKeys[0].Key = "\x01";
+    UserKeys[0].Handler = CaptureRows;
+    UserKeysOn = true;
+    Player = NewRecord("Blaze", "Dave");
+    AttackMenu();
+    UserKeys[0] = HotkeySlot{};
+    UserKeysOn = false;
+  }));
+  EXPECT_EQ("0", capturedRow1);
+  EXPECT_EQ("Hit [ANY KEY] To Continue...", capturedRow20);
+  EXPECT_TRUE(h.world.localKeys.empty());
+}
+
+// A battle ends the attack menu: back to the main menu, no key read; a
+// refused battle too.
+TEST(AttackMenu, BattleAndRefusalReturnToTheMainMenu) {
+  {
+    BattleFolder f;
+    f.h.world.Sysop("22");
+    EXPECT_EQ(0, f.h.RunMain([&] {
+      PlainCaller();
+      Player = NewRecord("Blaze", "Dave");
+      AttackMenu();
+    }));
+    EXPECT_NE(RecordText(NewRecord("Raven", "Eve")), f.h.ReadFile("Eve.dat"));
+    EXPECT_TRUE(f.h.world.localKeys.empty());
+  }
+  {
+    BattleFolder f;
+    f.h.WriteFile("list.dat", "x/y\r\n");
+    f.h.world.Sysop("21");
+    std::string sent;
+    EXPECT_EQ(0, f.h.RunMain([&] {
+      PlainCaller();
+      Player = NewRecord("Blaze", "Dave");
+      f.h.world.sent.clear();
+      AttackMenu();
+      sent = f.h.world.sent;
+    }));
+    const std::vector<Lines> screens = Screens(sent);
+    ASSERT_FALSE(screens.empty());
+    EXPECT_EQ(Lines{kRefusal}, screens.back());
+  }
+}

@@ -1,0 +1,110 @@
+// The debug log and the clock texts.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+#include "door/platform/exitchain.h"
+#include "door/runtime/debuglog.h"
+#include "door/runtime/doorvars.h"
+#include "tests/harness.h"
+
+namespace {
+
+// Whether the game folder holds any debug log.
+bool AnyDebugLog(const DoorHarness& h) {
+  for (const auto& e : std::filesystem::directory_iterator(h.dir))
+    if (e.path().extension() == ".KVD") return true;
+  return false;
+}
+
+TEST(DebugLog, NothingIsWrittenWhileTheLogIsOff) {
+  DoorHarness h;
+  h.RunMain([] { DebugLog("hidden"); });
+  EXPECT_FALSE(AnyDebugLog(h));
+}
+
+TEST(DebugLog, LinesAreTimeStampedAndAppended) {
+  DoorHarness h;
+  h.RunMain([&] {
+    DebugOn = true;
+    DebugLog("msg");
+    gClock->Pause(1230);
+    DebugLog("");
+  });
+  EXPECT_EQ(h.ReadFile("DEBUG001.KVD"),
+            " % 12-22-26  10:00:30.00   msg\r\n"
+            " % 12-22-26  10:00:31.23   \r\n");
+  h.RunMain([] {
+    DebugOn = true;
+    DebugLog("again");
+  });
+  EXPECT_EQ(h.ReadFile("DEBUG001.KVD").substr(61), " % 12-22-26  10:00:31.23   again\r\n");
+}
+
+TEST(DebugLog, ClockTextsPadEveryFieldToTwoDigits) {
+  DoorHarness h;
+  h.world.start = {1995, 1, 3, 9, 5, 7, 3};
+  std::string date, clock, stamp;
+  h.RunMain([&] {
+    date = DateText();
+    clock = ClockText();
+    stamp = TimeStamp();
+    DebugOn = true;
+    DebugLog("early");
+  });
+  EXPECT_EQ(date, "01-03-95");
+  EXPECT_EQ(clock, "09:05:07");
+  EXPECT_EQ(stamp, "09:05:07.03");
+  EXPECT_EQ(h.ReadFile("DEBUG001.KVD"), " % 01-03-95  09:05:07.03   early\r\n");
+
+  DoorHarness late;
+  late.world.start = {2009, 11, 30, 23, 59, 58, 99};
+  late.RunMain([&] {
+    date = DateText();
+    stamp = TimeStamp();
+  });
+  EXPECT_EQ(date, "11-30-09");
+  EXPECT_EQ(stamp, "23:59:58.99");
+}
+
+TEST(DebugLog, LongLinesAreCutAt255) {
+  DoorHarness h;
+  h.RunMain([] {
+    DebugOn = true;
+    DebugLog(std::string(300, 'x'));
+  });
+  const std::string text = h.ReadFile("DEBUG001.KVD");
+  ASSERT_EQ(text.size(), 257u);
+  EXPECT_EQ(text, " % 12-22-26  10:00:30.00   " + std::string(255 - 27, 'x') + "\r\n");
+}
+
+TEST(DebugLog, TheFileFollowsTheNodeNumberOfEachCall) {
+  DoorHarness h;
+  h.RunMain([] {
+    DebugOn = true;
+    NodeNumber = "007";
+    DebugLog("seven");
+    NodeNumber = "001";
+    DebugLog("one");
+  });
+  EXPECT_EQ(h.ReadFile("DEBUG007.KVD"), " % 12-22-26  10:00:30.00   seven\r\n");
+  EXPECT_EQ(h.ReadFile("DEBUG001.KVD"), " % 12-22-26  10:00:30.00   one\r\n");
+}
+
+TEST(DebugLog, ALogThatCannotBeCreatedIsARunTimeError) {
+  DoorHarness h;
+  ASSERT_EQ(::mkdir((h.dir + "DEBUG001.KVD").c_str(), 0755), 0);
+  bool after = false;
+  int exit = h.RunMain([&] {
+    DebugOn = true;
+    DebugLog("lost");
+    after = true;
+  });
+  EXPECT_EQ(exit, 5);
+  EXPECT_FALSE(after);
+}
+
+}  // namespace

@@ -1,0 +1,256 @@
+// The drop-file reader: the three DOOR.SYS layouts, line ends, file names,
+// a missing file and the debug lines.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "door/platform/exitchain.h"
+#include "door/runtime/doorvars.h"
+#include "door/runtime/dropfile.h"
+#include "door/runtime/termination.h"
+#include "tests/harness.h"
+
+namespace {
+
+// The caller's door variables after the reader ran.
+struct Caller {
+  std::string name, location, baud, bbs, sysop, node;
+  int16_t security = -1, minutes = -1;
+  bool ansi = false, local = false;
+  uint8_t port = 0;
+  bool operator==(const Caller&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Caller& c) {
+  return os << "{name '" << c.name << "' location '" << c.location << "' baud '" << c.baud
+            << "' security " << c.security << " minutes " << c.minutes << " ansi " << c.ansi
+            << " local " << c.local << " port " << int{c.port} << "}";
+}
+
+// A drop file: its lines counted from 1, each changed line given.
+std::string Lines(int count, std::vector<std::string> base, const std::map<int, std::string>& change,
+                  const char* end = "\r\n") {
+  base.resize(static_cast<size_t>(count));
+  for (const auto& [n, text] : change) base[static_cast<size_t>(n - 1)] = text;
+  std::string out;
+  for (const auto& l : base) out += l + end;
+  return out;
+}
+
+std::string Gap(const std::map<int, std::string>& change = {}, const char* end = "\r\n") {
+  return Lines(21,
+               {"COM1:", "2400", "8", "1", "2400", "Y", "Y", "Y", "Y", "JOHN MCDONALD-SMITH",
+                "SPRINGFIELD", "555-1212", "555-1212", "NOPASS", "10", "1", "12/21/26", "3600", "60",
+                "GR", "24"},
+               change, end);
+}
+
+std::string Ra200(const std::map<int, std::string>& change = {}) {
+  return Lines(31,
+               {"COM1", "19200", "8", "1", "Y", "Y", "Y", "Y", "Y", "JOHN MCDONALD-SMITH", "Ottawa",
+                "555", "555", "PW", "20", "3", "01/01/26", "2700", "45", "GR", "24"},
+               change);
+}
+
+std::string Ra111(const std::map<int, std::string>& change = {}) {
+  return Lines(6, {"JOHN SMITH", "2", "9600", "30", "G", "x"}, change);
+}
+
+// Runs the reader as the game calls it, the drop file written under that name.
+Caller Read(DoorHarness& h, const std::string& text, const std::string& fileName = "DOOR.SYS",
+            int* exit = nullptr) {
+  h.WriteFile(fileName, text);
+  Caller c;
+  int code = h.RunMain([&] {
+    DropFileKind = kDropDoorSys;
+    ExitHook = Trapexit;
+    GetDorinfo(NodeNumber, "");
+    c = {UserName, UserLocation, BaudText, BbsName, SysopName, DropNode, SecurityLevel,
+         TimeLeft, AnsiMode, LocalMode, ComPort};
+  });
+  if (exit != nullptr) *exit = code;
+  return c;
+}
+
+struct LayoutCase {
+  const char* what;
+  std::string file;
+  Caller want;
+};
+
+Caller Want(std::string name, std::string location, std::string baud, int16_t security,
+            int16_t minutes, bool ansi, bool local, uint8_t port) {
+  return {name, location, baud, "BBS", "Sysop", "00", security, minutes, ansi, local, port};
+}
+
+TEST(DropFile, TheThreeLayouts) {
+  const std::string gapBaud = "2400 BAUD,N,8,1";
+  const std::string name = "John Mcdonald-Smith";
+  const LayoutCase cases[] = {
+      {"gap", Gap(), Want(name, "SPRINGFIELD", gapBaud, 10, 60, true, false, 0)},
+      {"gap com0", Gap({{1, "COM0:"}}), Want(name, "SPRINGFIELD", gapBaud, 10, 60, true, true, 0)},
+      {"gap com2", Gap({{1, "COM2:"}}), Want(name, "SPRINGFIELD", gapBaud, 10, 60, true, false, 1)},
+      {"gap com0 later", Gap({{1, "COM1: COM0:"}}), Want(name, "SPRINGFIELD", gapBaud, 10, 60, true, true, 0)},
+      {"gap bad port", Gap({{1, "COMX:"}}), Want(name, "SPRINGFIELD", gapBaud, 10, 60, true, false, 255)},
+      {"gap minutes space", Gap({{19, "30 "}}), Want(name, "SPRINGFIELD", gapBaud, 10, 0, true, false, 0)},
+      {"gap minutes 30", Gap({{19, "30"}}), Want(name, "SPRINGFIELD", gapBaud, 10, 30, true, false, 0)},
+      {"gap wraps", Gap({{19, "70000"}, {15, "-5"}}),
+       Want(name, "SPRINGFIELD", gapBaud, -5, 4464, true, false, 0)},
+      {"gap NG", Gap({{20, "NG"}}), Want(name, "SPRINGFIELD", gapBaud, 10, 60, false, false, 0)},
+      {"gap 7E", Gap({{20, "7E"}}), Want(name, "SPRINGFIELD", gapBaud, 10, 60, false, false, 0)},
+      {"gap space GR", Gap({{20, " GR"}}), Want(name, "SPRINGFIELD", gapBaud, 10, 60, false, false, 0)},
+      {"gap GRX", Gap({{20, "GRX"}}), Want(name, "SPRINGFIELD", gapBaud, 10, 60, true, false, 0)},
+      {"gap long name", Gap({{10, std::string(40, 'A')}}),
+       Want("A" + std::string(34, 'a'), "SPRINGFIELD", gapBaud, 10, 60, true, false, 0)},
+      {"gap short file", "COM1:\r\n", Want("", "", " BAUD,N,8,1", 0, 0, false, false, 0)},
+      // COM10: has "0" as its fifth character: the RemoteAccess 1.11 layout.
+      {"com10", Gap({{1, "COM10:"}}), Want("Com10:", "Unknown", "8 BAUD,N,8,1", 0, 1, false, false, 95)},
+      {"ra200", Ra200(), Want("JOHN MCDONALD-SMITH", "Ottawa", "19200 BAUD,N,8,1", 20, 45, true, false, 0)},
+      {"ra200 com0", Ra200({{1, "COM0"}}),
+       Want("JOHN MCDONALD-SMITH", "Ottawa", "19200 BAUD,N,8,1", 20, 45, true, true, 255)},
+      {"ra200 com3", Ra200({{1, "COM3"}}),
+       Want("JOHN MCDONALD-SMITH", "Ottawa", "19200 BAUD,N,8,1", 20, 45, true, false, 2)},
+      {"ra200 bad port", Ra200({{1, "COMX"}}),
+       Want("JOHN MCDONALD-SMITH", "Ottawa", "19200 BAUD,N,8,1", 20, 45, true, true, 255)},
+      // Five characters: neither GAP/PCBoard nor RemoteAccess 2.00.
+      {"com1 space", Ra200({{1, "COM1 "}}), Want("Com1 ", "Unknown", "8 BAUD,N,8,1", 0, 1, false, false, 255)},
+      {"ra111", Ra111(), Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, false, 1)},
+      {"ra111 local", Ra111({{2, "0"}}), Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, true, 0)},
+      {"ra111 bad port", Ra111({{2, "2x"}}), Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, true, 0)},
+      {"ra111 GR", Ra111({{5, "GR"}}), Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, false, 1)},
+      {"ra111 g", Ra111({{5, "g"}}), Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, false, false, 1)},
+      {"ra111 accents", Ra111({{1, "\x90L\x9A\x99 \x82MILE"}}),
+       Want("\x90l\x81\x94 \x90mile", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, false, 1)},
+  };
+  for (const auto& c : cases) {
+    DoorHarness h;
+    int exit = -1;
+    EXPECT_EQ(Read(h, c.file, "DOOR.SYS", &exit), c.want) << c.what;
+    EXPECT_EQ(exit, 0) << c.what;
+  }
+}
+
+TEST(DropFile, LineEndsAndNamesOfAnyLetterCase) {
+  const Caller want = Want("John Mcdonald-Smith", "SPRINGFIELD", "2400 BAUD,N,8,1", 10, 60, true, false, 0);
+  for (const char* name : {"DOOR.SYS", "door.sys", "Door.Sys"}) {
+    for (const char* end : {"\r\n", "\n"}) {
+      DoorHarness h;
+      EXPECT_EQ(Read(h, Gap({}, end), name), want) << name << (end[0] == '\n' ? " LF" : " CR LF");
+    }
+  }
+}
+
+TEST(DropFile, AMissingFileEndsWithCodeFourAndItsLog) {
+  DoorHarness h;
+  int exit = -1;
+  Read(h, "COM1:\r\n", "DORINFO1.DEF", &exit);
+  EXPECT_EQ(exit, kTermNoDropFile);
+  EXPECT_EQ(h.ReadFile("ERROR001.ERR"),
+            "Error Log Generated by  On Node 001\r\n \r\n"
+            " ! 12-22-26  10:00:30   Cannot Find Door.Sys\r\n\r\n");
+  EXPECT_EQ(h.Screen(), "\n - Terminate - Door.Sys file not found");
+  EXPECT_EQ(h.world.now_ms, 3000);
+}
+
+TEST(DropFile, ADirectoryOfThatNameIsFoundButCannotBeRead) {
+  DoorHarness h;
+  ASSERT_EQ(::mkdir((h.dir + "door.sys").c_str(), 0755), 0);
+  EXPECT_TRUE(FileExists(h.dir + "DOOR.SYS"));
+  EXPECT_FALSE(FileExists(h.dir + "EXITINFO.BBS"));
+  int exit = h.RunMain([] {
+    ExitHook = Trapexit;
+    GetDorinfo(NodeNumber, "");
+  });
+  EXPECT_EQ(exit, 5);
+  const std::string log = h.ReadFile("ERROR001.LOG");
+  EXPECT_NE(log.find("Error : 5 (" + HexWord(ModuleNumber("dropfile.cpp")) + ":"), std::string::npos) << log;
+  EXPECT_NE(log.find("DOS ERROR : File access denied"), std::string::npos) << log;
+}
+
+TEST(DropFile, ThePathArgumentIsCheckedAndLogged) {
+  DoorHarness h;
+  ASSERT_EQ(::mkdir((h.dir + "bbs").c_str(), 0755), 0);
+  h.WriteFile("bbs/door.sys", Ra111());
+  std::string name;
+  int exit = h.RunMain([&] {
+    DebugOn = true;
+    GetDorinfo("1", h.dir + "bbs");
+    name = UserName;
+  });
+  EXPECT_EQ(exit, 0);
+  EXPECT_EQ(name, "John Smith");
+  EXPECT_NE(h.ReadFile("DEBUG001.KVD").find("   Looking for " + h.dir + "bbs/door.sys\r\n"), std::string::npos);
+
+  DoorHarness none;
+  EXPECT_EQ(none.RunMain([&] { GetDorinfo("1", none.dir + "nowhere"); }), kTermDirectory);
+}
+
+// The messages of the debug log, the time stamps cut off.
+std::vector<std::string> DebugMessages(const std::string& text) {
+  std::vector<std::string> out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find("\r\n", pos);
+    out.push_back(text.substr(pos + 27, end - pos - 27));
+    pos = end + 2;
+  }
+  return out;
+}
+
+// The debug lines of one read of a drop file.
+std::vector<std::string> DebugLinesOf(const std::string& file) {
+  DoorHarness h;
+  h.WriteFile("DOOR.SYS", file);
+  h.RunMain([] {
+    DebugOn = true;
+    GetDorinfo("1", "");
+  });
+  return DebugMessages(h.ReadFile("DEBUG001.KVD"));
+}
+
+TEST(DropFile, DebugLinesOfEachLayout) {
+  const std::vector<std::string> tail = {
+      "Succesfully read Door.Sys", "Calling GetSysDir", "RA200 not true...", "Back from GetSysDir",
+      "Message name = ", "RA200 not true..."};
+  const std::vector<std::string> end = {"GetDorinfo completed successfully!", "RA200 not true...",
+                                        "RA200 not true..."};
+  auto join = [&](std::vector<std::string> head, const std::string& port) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    head.push_back(port);
+    head.insert(head.end(), end.begin(), end.end());
+    return head;
+  };
+  EXPECT_EQ(DebugLinesOf(Gap({{1, "COM2:"}})), join({"Door.Sys is a GAP/PCBoard Style"}, "Comm Port : 2"));
+  EXPECT_EQ(DebugLinesOf(Gap({{1, "COM0:"}})),
+            join({"Door.Sys is a GAP/PCBoard Style"}, "Comm Port : LOCAL (0)"));
+  EXPECT_EQ(DebugLinesOf(Ra200({{19, "45 "}})),
+            join({"Door.Sys is RemoteAccess 2.00 Style", "Port : |COM1|", "Err  : 3"}, "Comm Port : 1"));
+  EXPECT_EQ(DebugLinesOf(Ra200({{1, "COM0"}})),
+            join({"Door.Sys is RemoteAccess 2.00 Style", "Port : |COM0|", "Local Mode", "Err  : 0"},
+                 "Comm Port : LOCAL (0)"));
+  EXPECT_EQ(DebugLinesOf(Ra200({{19, ""}})),
+            join({"Door.Sys is RemoteAccess 2.00 Style", "Port : |COM1|", "Err  : 1"}, "Comm Port : 1"));
+  EXPECT_EQ(DebugLinesOf(Ra111()),
+            join({"Door.Sys is RemoteAccess 1.11 Style", "Port : |2|"}, "Comm Port : 2"));
+  EXPECT_EQ(DebugLinesOf(Ra111({{2, "2x"}})),
+            join({"Door.Sys is RemoteAccess 1.11 Style", "Port : |2x|", "Error Converting Port Number : 2",
+                  "Local Mode"},
+                 "Comm Port : LOCAL (0)"));
+}
+
+TEST(DropFile, MissingFileDebugLines) {
+  DoorHarness h;
+  h.RunMain([] {
+    DebugOn = true;
+    ExitHook = Trapexit;
+    GetDorinfo("1", "");
+  });
+  EXPECT_EQ(DebugMessages(h.ReadFile("DEBUG001.KVD")),
+            (std::vector<std::string>{"Could not find door.sys", "Trapexit Begin"}));
+}
+
+}  // namespace

@@ -1,0 +1,201 @@
+// Enrolments on two nodes at once: the land table is read again under its
+// lock before a claim is written, so no claim is lost.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/gamefiles.h"
+#include "game/gravlok.h"
+#include "tests/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kKeyGap = 10000;
+const char* const kTaken3 = " has already claimed that land!";
+
+// Lines joined with CR LF, each ended by one.
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// The land table file with the five names of the test game.
+std::string Lands(int count, const std::vector<std::string>& rulers) {
+  const char* names[] = {"North", "East", "South", "West", "Mid"};
+  std::vector<std::string> lines = {std::to_string(count)};
+  for (int n = 0; n < 5; ++n) {
+    lines.push_back(names[n]);
+    lines.push_back(rulers[n]);
+  }
+  return CrLf(lines);
+}
+
+// A new player's file.
+std::string NewPlayerFile(const std::string& alias, int land, const std::string& name) {
+  return CrLf({alias, "land" + std::to_string(land), "1", "0", "0", "10000", "t", "1", "0", "0", "0", "0", "0",
+               "0", name});
+}
+
+// A fresh game folder; the caller's name goes into DOOR.SYS.
+void Prepare(DoorHarness& h) {
+  h.WriteFile("welcome.ans", "WELCOME\r\n");
+  h.WriteFile("base1.ans", "BASE-ONE-MENU\r\n");
+  h.WriteFile("newday.dat", "");
+  h.WriteFile("list.dat", "");
+  h.WriteFile("lands.dat", Lands(0, {"", "", "", "", ""}));
+}
+
+// The caller named in DOOR.SYS.
+void Caller(DoorHarness& h, const std::string& name) {
+  DoorSys sys;
+  sys.name = name;
+  h.WriteFile("DOOR.SYS", sys.Text());
+}
+
+// A caller who answers "n", types the alias, wants land 3 and, when that is
+// taken, land 4; then "y" and "g". A caller who got land 3 reads the "4" at
+// the question, which asks again.
+void ClaimScript(DoorHarness& h, const std::string& alias) {
+  for (const std::string k : {"n", "y", "", "3", "4", "y", "g"})
+    h.world.Caller(k.empty() ? alias + "\r" : k, kKeyGap);
+}
+
+class EnrolRaceTest : public ::testing::Test {
+ protected:
+  void TearDown() override { BeforeLandLockHook = nullptr; }
+};
+
+// Another node writes its claim of land 3 while this caller is between
+// reading the table and taking the lock.
+void OtherNodeClaimsLand3() {
+  BeforeLandLockHook = nullptr;
+  LandTable t;
+  ReadLandTable(t);
+  t.PlayerCount = Add16(t.PlayerCount, 1);
+  t.LandRuler[2] = "Other";
+  WriteLandTable(t);
+}
+
+// Other nodes fill the game meanwhile.
+void OtherNodesFillTheGame() {
+  BeforeLandLockHook = nullptr;
+  LandTable t;
+  ReadLandTable(t);
+  t.PlayerCount = 5;
+  t.LandRuler[0] = "P1";
+  WriteLandTable(t);
+}
+
+TEST_F(EnrolRaceTest, ClaimTakenMeanwhileSendsTheCallerBackToTheClaimLoop) {
+  DoorHarness h;
+  Prepare(h);
+  Caller(h, "Dave");
+  ClaimScript(h, "Alpha");
+  BeforeLandLockHook = OtherNodeClaimsLand3;
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_NE(h.world.sent.find("Sorry! Other has already claimed that land!"), std::string::npos);
+  EXPECT_NE(h.world.sent.find("Ok! You Now Are The Ruler Of: West"), std::string::npos);
+  EXPECT_EQ(h.ReadFile("lands.dat"), Lands(2, {"", "", "Other", "Alpha", ""}));
+  EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Alpha", 4, "Dave"));
+  EXPECT_EQ(LandOwned, (std::array<bool, 5>{false, false, false, true, false}));
+}
+
+TEST_F(EnrolRaceTest, GameFilledMeanwhileIsRefusedWithoutAPlayerFile) {
+  DoorHarness h;
+  Prepare(h);
+  Caller(h, "Dave");
+  ClaimScript(h, "Alpha");
+  BeforeLandLockHook = OtherNodesFillTheGame;
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_NE(h.world.sent.find("Sorry! There are already 5 players playing! Try Again Later!"), std::string::npos);
+  EXPECT_EQ(h.ReadFile("lands.dat"), Lands(5, {"P1", "", "", "", ""}));
+  EXPECT_FALSE(h.Exists("Dave.dat"));
+  EXPECT_EQ(h.ReadFile("list.dat"), "Dave\r\n");
+}
+
+// The pipes of one node process: it says when it is at the lock, then waits
+// for the word to go on.
+int atLockFd = -1, goFd = -1;
+
+// Both nodes stop here with the table read and the table file open, so
+// neither has written before both have read.
+void WaitAtTheLock() {
+  BeforeLandLockHook = nullptr;
+  char c = 'r';
+  if (::write(atLockFd, &c, 1) != 1) ::_exit(90);
+  if (::read(goFd, &c, 1) != 1) ::_exit(91);
+}
+
+struct Node {
+  pid_t pid = -1;
+  int atLock = -1;  // parent's ends
+  int go = -1;
+};
+
+// Start a node process that enrols name with alias on the shared folder.
+// Its exit status: the door's exit code, plus 10 when it was sent back to
+// the claim loop.
+Node StartNode(DoorHarness& h, const std::string& name, const std::string& alias) {
+  int atLock[2], go[2];
+  if (::pipe(atLock) != 0 || ::pipe(go) != 0) return {};
+  Caller(h, name);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(atLock[0]);
+    ::close(go[1]);
+    atLockFd = atLock[1];
+    goFd = go[0];
+    ClaimScript(h, alias);
+    BeforeLandLockHook = WaitAtTheLock;
+    int code = h.Run();
+    bool sentBack = h.world.sent.find(kTaken3) != std::string::npos;
+    ::_exit(code + (sentBack ? 10 : 0));
+  }
+  ::close(atLock[1]);
+  ::close(go[0]);
+  return {pid, atLock[0], go[1]};
+}
+
+TEST_F(EnrolRaceTest, TwoNodesRacingForOneLandBothEnrol) {
+  DoorHarness h;
+  Prepare(h);
+  Node anna = StartNode(h, "Anna", "Alpha");
+  ASSERT_GT(anna.pid, 0);
+  char c;
+  // Anna has read DOOR.SYS and the table before Bert's DOOR.SYS is written.
+  ASSERT_EQ(::read(anna.atLock, &c, 1), 1);
+  Node bert = StartNode(h, "Bert", "Bravo");
+  ASSERT_GT(bert.pid, 0);
+  ASSERT_EQ(::read(bert.atLock, &c, 1), 1);
+  // Both read a table with land 3 free; now both go for the lock.
+  ASSERT_EQ(::write(anna.go, "g", 1), 1);
+  ASSERT_EQ(::write(bert.go, "g", 1), 1);
+
+  int annaStatus = 0, bertStatus = 0;
+  ASSERT_EQ(::waitpid(anna.pid, &annaStatus, 0), anna.pid);
+  ASSERT_EQ(::waitpid(bert.pid, &bertStatus, 0), bert.pid);
+  ASSERT_TRUE(WIFEXITED(annaStatus));
+  ASSERT_TRUE(WIFEXITED(bertStatus));
+  const int annaCode = WEXITSTATUS(annaStatus), bertCode = WEXITSTATUS(bertStatus);
+  // Exactly one got land 3; the other was sent back and took land 4.
+  ASSERT_TRUE((annaCode == 0 && bertCode == 10) || (annaCode == 10 && bertCode == 0))
+      << annaCode << " " << bertCode;
+  const bool annaWon = annaCode == 0;
+  const std::string winner = annaWon ? "Alpha" : "Bravo", loser = annaWon ? "Bravo" : "Alpha";
+  EXPECT_EQ(h.ReadFile("lands.dat"), Lands(2, {"", "", winner, loser, ""}));
+  EXPECT_EQ(h.ReadFile("Anna.dat"), NewPlayerFile("Alpha", annaWon ? 3 : 4, "Anna"));
+  EXPECT_EQ(h.ReadFile("Bert.dat"), NewPlayerFile("Bravo", annaWon ? 4 : 3, "Bert"));
+  EXPECT_EQ(h.ReadFile("list.dat"), "Anna\r\nBert\r\n");
+  for (const auto& e : fs::directory_iterator(h.dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  for (int fd : {anna.atLock, anna.go, bert.atLock, bert.go}) ::close(fd);
+}
+
+}  // namespace

@@ -1,0 +1,245 @@
+// Enrolment of a new player, run as the whole door: from the question to the
+// main menu, with the files it writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "door/console/fossil.h"
+#include "door/console/output.h"
+#include "door/platform/screen.h"
+#include "door/runtime/doorvars.h"
+#include "game/enrol.h"
+#include "game/gamefiles.h"
+#include "game/gravlok.h"
+#include "tests/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int64_t kKeyGap = 10000;
+const char* const kQuestion = "Have you ever used Gravlok Before? (y/n)";
+const char* const kClaimPrompt = "Rule Which Land?: (1-5)";
+const char* const kFull = "Sorry! There are already 5 players playing! Try Again Later!";
+
+// Lines joined with CR LF, each ended by one.
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// How often needle occurs in text.
+size_t Count(const std::string& text, const std::string& needle) {
+  size_t n = 0;
+  for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1)) ++n;
+  return n;
+}
+
+// Whether the needles occur in text in this order.
+bool InOrder(const std::string& text, const std::vector<std::string>& needles) {
+  size_t pos = 0;
+  for (const auto& n : needles) {
+    pos = text.find(n, pos);
+    if (pos == std::string::npos) return false;
+    pos += n.size();
+  }
+  return true;
+}
+
+// The land table file: the count and five name and ruler pairs.
+std::string Lands(int count, const std::vector<std::string>& rulers,
+                  const std::vector<std::string>& names = {"North", "East", "South", "West", "Mid"}) {
+  std::vector<std::string> lines = {std::to_string(count)};
+  for (int n = 0; n < 5; ++n) {
+    lines.push_back(names[n]);
+    lines.push_back(rulers[n]);
+  }
+  return CrLf(lines);
+}
+
+// A new player's file.
+std::string NewPlayerFile(const std::string& alias, int land, const std::string& name = "Dave") {
+  return CrLf({alias, "land" + std::to_string(land), "1", "0", "0", "10000", "t", "1", "0", "0", "0", "0", "0",
+               "0", name});
+}
+
+// A fresh game for the caller "Dave".
+void Prepare(DoorHarness& h, const std::string& lands = Lands(0, {"", "", "", "", ""})) {
+  DoorSys sys;
+  sys.name = "Dave";
+  h.WriteFile("DOOR.SYS", sys.Text());
+  h.WriteFile("welcome.ans", "WELCOME-SCREEN\r\n");
+  h.WriteFile("base1.ans", "BASE-ONE-MENU\r\n");
+  h.WriteFile("newday.dat", "\r\n");
+  h.WriteFile("list.dat", "");
+  h.WriteFile("lands.dat", lands);
+}
+
+// The caller presses each key in turn, kKeyGap apart.
+void Keys(DoorHarness& h, const std::vector<std::string>& keys) {
+  for (const auto& k : keys) h.world.Caller(k, kKeyGap);
+}
+
+TEST(Enrol, FullEnrolmentFromTheQuestionToTheMainMenu) {
+  DoorHarness h;
+  Prepare(h);
+  // Any answer but "n" to the one-word question goes on.
+  Keys(h, {"n", "Y", "Alpha\r", "3", "y", "g"});
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Alpha", 3));
+  EXPECT_EQ(h.ReadFile("list.dat"), "Dave\r\n");
+  EXPECT_EQ(h.ReadFile("lands.dat"), Lands(1, {"", "", "Alpha", "", ""}));
+  EXPECT_EQ(LandOwned, (std::array<bool, 5>{false, false, true, false, false}));
+  EXPECT_TRUE(InOrder(h.world.sent,
+                      {kQuestion, "Is your BBS user-name 1 word? (y/n)", "What would you like for an alias?:",
+                       "Lands Of War:         Owned By:", "1: North", "2: East", "3: South", "4: West",
+                       "5: Mid", "Unowned", "Unowned", "Unowned", "Unowned", "Unowned", kClaimPrompt,
+                       "Ok! You Now Are The Ruler Of: South", "WRITING USER FILE!!",
+                       "Enter \"y\" At The Next Question....", kQuestion, "BASE-ONE-MENU"}))
+      << h.world.sent;
+  EXPECT_EQ(Count(h.world.sent, kQuestion), 2u);
+  // "WRITING USER FILE!!" comes in light green with blink.
+  EXPECT_NE(h.world.sent.find(ColorSequence(0, 10, 1) + "WRITING USER FILE!!"), std::string::npos);
+}
+
+TEST(Enrol, EachLandCanBeClaimedWithItsConfirmation) {
+  const char* names[] = {"North", "East", "South", "West", "Mid"};
+  for (int land = 1; land <= 5; ++land) {
+    DoorHarness h;
+    Prepare(h, Lands(2, {"", "", "", "", ""}));
+    Keys(h, {"n", "y", "Rex\r", std::to_string(land), "y", "g"});
+    EXPECT_EQ(h.Run(), 0) << land;
+    const std::string confirm = land < 5 ? "Ok! You Now Are The Ruler Of: " : "Ok! You now Are The Ruler Of: ";
+    EXPECT_NE(h.world.sent.find(confirm + names[land - 1]), std::string::npos) << land;
+    std::vector<std::string> rulers(5);
+    rulers[land - 1] = "Rex";
+    EXPECT_EQ(h.ReadFile("lands.dat"), Lands(3, rulers)) << land;
+    EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Rex", land)) << land;
+  }
+}
+
+TEST(Enrol, CountFiveIsRefusedAfterTheListLineAnyOtherCountGoesOn) {
+  struct Case {
+    int count;
+    bool refused;
+  };
+  for (const Case c : {Case{5, true}, Case{4, false}, Case{6, false}}) {
+    DoorHarness h;
+    const std::string lands = Lands(c.count, {"A", "", "C", "D", "E"});
+    Prepare(h, lands);
+    h.WriteFile("list.dat", "Ann\r\n");
+    Keys(h, {"n", "y", "Late\r", "2", "y", "g"});
+    EXPECT_EQ(h.Run(), 0) << c.count;
+    EXPECT_EQ(h.ReadFile("list.dat"), "Ann\r\nDave\r\n") << c.count;
+    EXPECT_EQ(Count(h.world.sent, kFull), c.refused ? 1u : 0u) << c.count;
+    if (c.refused) {
+      EXPECT_EQ(h.world.sent.find(kClaimPrompt), std::string::npos);
+      EXPECT_FALSE(h.Exists("Dave.dat"));
+      EXPECT_EQ(h.ReadFile("lands.dat"), lands);
+    } else {
+      EXPECT_EQ(h.ReadFile("lands.dat"), Lands(c.count + 1, {"A", "Late", "C", "D", "E"})) << c.count;
+      EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Late", 2));
+    }
+  }
+}
+
+TEST(Enrol, ClaimedLandAndOtherKeysShowTheTableAgainThenAFreeLandIsTaken) {
+  DoorHarness h;
+  const std::vector<std::string> names = {"ABCDEFGHIJKLMNOPQRSTUVWXY", "East", "South", "West", "Mid"};
+  Prepare(h, Lands(1, {"Zed", "", "", "", ""}, names));
+  Keys(h, {"n", "y", "Bravo\r", "x", "1", "2", "y", "g"});
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(Count(h.world.sent, kClaimPrompt), 3u);
+  EXPECT_TRUE(InOrder(h.world.sent, {kClaimPrompt, kClaimPrompt, "Sorry! Zed has already claimed that land!",
+                                     kClaimPrompt, "Ok! You Now Are The Ruler Of: East"}));
+  // The table is written back with the names as read: 20 characters at most.
+  std::vector<std::string> cut = names;
+  cut[0] = "ABCDEFGHIJKLMNOPQRST";
+  EXPECT_EQ(h.ReadFile("lands.dat"), Lands(2, {"Zed", "Bravo", "", "", ""}, cut));
+  EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Bravo", 2));
+  EXPECT_EQ(LandOwned, (std::array<bool, 5>{false, true, false, false, false}));
+}
+
+TEST(Enrol, NotOneWordEndsTheCallWithoutWritingAnything) {
+  DoorHarness h;
+  Prepare(h);
+  Keys(h, {"n", "n", "Alpha\r"});
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_TRUE(InOrder(h.world.sent,
+                      {"Sorry But Your BBS User-Name MUST Be One Word!", "Please Fix This And Try Again!"}));
+  EXPECT_EQ(h.world.sent.find("What would you like for an alias?:"), std::string::npos);
+  EXPECT_EQ(h.ReadFile("list.dat"), "");
+  EXPECT_FALSE(h.Exists("Dave.dat"));
+}
+
+TEST(Enrol, EndsBetweenTheListLineAndTheClaimLeaveOnlyTheListLine) {
+  // A hang-up at the claim prompt; then the game folder without lands.dat.
+  DoorHarness h;
+  const std::string lands = Lands(0, {"", "", "", "", ""});
+  Prepare(h, lands);
+  Keys(h, {"n", "y", "Alpha\r"});
+  h.world.carrierDropAt = 6 * kKeyGap;
+  EXPECT_EQ(h.Run(), 1);
+  EXPECT_NE(h.world.sent.find(kClaimPrompt), std::string::npos);
+  EXPECT_EQ(h.ReadFile("list.dat"), "Dave\r\n");
+  EXPECT_EQ(h.ReadFile("lands.dat"), lands);
+  EXPECT_FALSE(h.Exists("Dave.dat"));
+
+  DoorHarness missing;
+  Prepare(missing);
+  fs::remove(missing.dir + "lands.dat");
+  Keys(missing, {"n", "y", "Alpha\r", "1"});
+  EXPECT_EQ(missing.Run(), 2);
+  EXPECT_EQ(missing.ReadFile("list.dat"), "Dave\r\n");
+  EXPECT_FALSE(missing.Exists("Dave.dat"));
+
+  DoorHarness noList;
+  Prepare(noList);
+  fs::remove(noList.dir + "list.dat");
+  Keys(noList, {"n", "y", "Alpha\r", "1"});
+  EXPECT_EQ(noList.Run(), 2);
+  EXPECT_FALSE(noList.Exists("list.dat"));
+  EXPECT_EQ(noList.ReadFile("lands.dat"), lands);
+}
+
+TEST(Enrol, LandTableScreenPutsTheOwnersBesideTheirLandsLocally) {
+  DoorHarness h;
+  LandTable table;
+  const char* names[] = {"North", "East", "South", "West", "Mid"};
+  for (int n = 0; n < 5; ++n) table.LandName[n] = names[n];
+  table.LandRuler[1] = "Queen";
+  table.LandRuler[4] = "Zed";
+  std::string rows[8];
+  uint8_t ownerAttr[5] = {}, landAttr[5] = {};
+  h.RunMain([&] {
+    LocalMode = false;
+    AnsiMode = true;
+    ASSERT_TRUE(OpenFossil());
+    ShowLandTable(table);
+    for (int r = 1; r <= 7; ++r) rows[r] = h.Row(r);
+    for (int n = 0; n < 5; ++n) {
+      ownerAttr[n] = LocalScreen.At(23, 3 + n).attr;
+      landAttr[n] = LocalScreen.At(1, 3 + n).attr;
+    }
+  });
+  EXPECT_EQ(rows[1], "Lands Of War:         Owned By:");
+  EXPECT_EQ(rows[2], "");
+  // Column 23: 22 characters before the owner.
+  auto beside = [](std::string land, const std::string& owner) { return land.append(22 - land.size(), ' ') + owner; };
+  EXPECT_EQ(rows[3], beside("1: North", "Unowned"));
+  EXPECT_EQ(rows[4], beside("2: East", "Queen"));
+  EXPECT_EQ(rows[5], beside("3: South", "Unowned"));
+  EXPECT_EQ(rows[7], beside("5: Mid", "Zed"));
+  const uint8_t landColours[5] = {9, 10, 11, 12, 14};
+  for (int n = 0; n < 5; ++n) {
+    EXPECT_EQ(landAttr[n] & 0x0F, landColours[n]) << n;
+    EXPECT_EQ(ownerAttr[n] & 0x0F, table.LandRuler[n].empty() ? 4 : 8) << n;
+  }
+  // The caller gets the owners as five lines under the land list.
+  EXPECT_TRUE(InOrder(h.world.sent, {"5: Mid", "Unowned", "Queen", "Unowned", "Unowned", "Zed"}));
+}
+
+}  // namespace

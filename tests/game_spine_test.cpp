@@ -1,0 +1,266 @@
+// The game's start-up, question loop and main menu, run as the whole door.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "door/platform/screen.h"
+#include "game/gamefiles.h"
+#include "game/gravlok.h"
+#include "tests/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Fake milliseconds between two scripted keys: longer than any pause of the
+// game, far shorter than the inactivity limit.
+constexpr int64_t kKeyGap = 10000;
+
+const char* const kQuestion = "Have you ever used Gravlok Before? (y/n)";
+const char* const kRefusal = "Sorry! Your BBS user-name can not be used as a file name.";
+
+// Lines joined with CR LF, each ended by one.
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// How often needle occurs in text.
+size_t Count(const std::string& text, const std::string& needle) {
+  size_t n = 0;
+  for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1)) ++n;
+  return n;
+}
+
+// The names in the game folder.
+std::set<std::string> Names(const DoorHarness& h) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(h.dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+// A player file's 15 lines.
+std::vector<std::string> Record(const std::string& alias, const std::string& land, int level,
+                                int money, const std::string& gift, const std::string& name = "Dave") {
+  return {alias, land, std::to_string(level), "0", "0", std::to_string(money), gift,
+          "1",   "0",  "0",                   "0", "0", "0",                   "0", name};
+}
+
+// The game folder of a call: DOOR.SYS for "Dave", small screens of our own
+// and the data files of a fresh game.
+void Prepare(DoorHarness& h) {
+  DoorSys sys;
+  sys.name = "Dave";
+  h.WriteFile("DOOR.SYS", sys.Text());
+  h.WriteFile("welcome.ans", "WELCOME-SCREEN\r\n");
+  h.WriteFile("base1.ans", "BASE-ONE-MENU\r\n");
+  h.WriteFile("base2.ans", "BASE-TWO-MENU\r\n");
+  h.WriteFile("base3.ans", "BASE-THREE-MENU\r\n");
+  h.WriteFile("newday.dat", "first day\r\n");
+  h.WriteFile("list.dat", "");
+  h.WriteFile("lands.dat", CrLf({"0", "North", "", "East", "", "South", "", "West", "", "Mid", ""}));
+}
+
+// The caller presses each key in turn, kKeyGap apart.
+void Keys(DoorHarness& h, const std::vector<std::string>& keys) {
+  for (const auto& k : keys) h.world.Caller(k, kKeyGap);
+}
+
+class SpineTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Prepare(h); }
+  void Keys(const std::vector<std::string>& keys) { ::Keys(h, keys); }
+
+  DoorHarness h;
+};
+
+TEST_F(SpineTest, ReturningPlayerGetsTheGiftOnceAndQuitSavesTheRecordInMemory) {
+  h.WritePlayer("Dave", "Blaze", "land2", 1, 30000, 'f');
+  Keys({"y", "g"});
+  EXPECT_EQ(h.Run(), 0);
+  const std::string gift = "The Current Warlord Has Presented $5000 Dollars As A Gift!";
+  EXPECT_EQ(Count(h.world.sent, gift), 1u);
+  EXPECT_LT(h.world.sent.find(gift), h.world.sent.find("BASE-ONE-MENU"));
+  EXPECT_EQ(h.ReadFile("Dave.dat"), CrLf(Record("Blaze", "land2", 1, -30536, "t")));
+  EXPECT_EQ(Player.Money, -30536);
+  EXPECT_EQ(LandOwned, (std::array<bool, 5>{false, true, false, false, false}));
+
+  // The next call finds "t": no gift, the money as saved.
+  const size_t firstCall = h.world.sent.size();
+  Keys({"y", "g"});
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_NE(h.world.sent.find("BASE-ONE-MENU", firstCall), std::string::npos);
+  EXPECT_EQ(Count(h.world.sent.substr(firstCall), gift), 0u);
+  EXPECT_EQ(h.ReadFile("Dave.dat"), CrLf(Record("Blaze", "land2", 1, -30536, "t")));
+}
+
+TEST_F(SpineTest, StartUpScreensAndTheWarningComeInOrder) {
+  h.WritePlayer("Dave");
+  Keys({"y", "g"});
+  EXPECT_EQ(h.Run(), 0);
+  const std::string& s = h.world.sent;
+  const size_t welcome = s.find("WELCOME-SCREEN");
+  const size_t question = s.find(kQuestion);
+  const size_t crash = s.find("If Gravlok Crashes It\"s Because Your File Was Not Found");
+  const size_t oneWord = s.find("Or Your BBS USER NAME Was Not One Word...");
+  const size_t menu = s.find("BASE-ONE-MENU");
+  ASSERT_NE(welcome, std::string::npos);
+  ASSERT_NE(question, std::string::npos);
+  ASSERT_NE(crash, std::string::npos);
+  ASSERT_NE(oneWord, std::string::npos);
+  ASSERT_NE(menu, std::string::npos);
+  EXPECT_LT(welcome, question);
+  EXPECT_LT(question, crash);
+  EXPECT_LT(crash, oneWord);
+  EXPECT_LT(oneWord, menu);
+  // The FOSSIL message is the sysop's alone.
+  EXPECT_EQ(s.find("Fossil"), std::string::npos);
+}
+
+TEST_F(SpineTest, OnlyLowerCaseYAndNAnswerTheQuestion) {
+  h.WritePlayer("Dave");
+  Keys({"Y", "N", "x", "y", "g"});
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(Count(h.world.sent, kQuestion), 4u);
+  EXPECT_EQ(Count(h.world.sent, "Is your BBS user-name 1 word?"), 0u);
+  EXPECT_EQ(Count(h.world.sent, "BASE-ONE-MENU"), 1u);
+}
+
+TEST(Spine, BaseScreenByLevelAndKeysWorkWithoutOne) {
+  const std::pair<int, const char*> cases[] = {
+      {1, "BASE-ONE-MENU"}, {2, "BASE-TWO-MENU"}, {3, "BASE-THREE-MENU"}, {0, nullptr}, {4, nullptr}, {-1, nullptr}};
+  for (const auto& [level, screen] : cases) {
+    DoorHarness h;
+    Prepare(h);
+    h.WritePlayer("Dave", "Blaze", "land1", level);
+    Keys(h, {"y", "x", "g"});
+    EXPECT_EQ(h.Run(), 0) << level;
+    for (const char* any : {"BASE-ONE-MENU", "BASE-TWO-MENU", "BASE-THREE-MENU"})
+      EXPECT_EQ(Count(h.world.sent, any), screen && std::string(any) == screen ? 2u : 0u) << level;
+    EXPECT_EQ(h.ReadFile("Dave.dat"), CrLf(Record("Blaze", "land1", level, 10000, "t"))) << level;
+  }
+}
+
+TEST_F(SpineTest, CtrlTAtTheMenuWritesTheTimeBelowTheBaseScreen) {
+  h.WritePlayer("Dave");
+  Keys({"y", "\x14", "g"});
+  EXPECT_EQ(h.Run(), 0);
+  const std::string& s = h.world.sent;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(s, m, std::regex("\r\n(\x1b\\[[0-9;]*m)*Time Remaining : ([0-9]+) Minutes(\x1b\\[[0-9;]*m)*\r\n")))
+      << s;
+  const int minutes = std::stoi(m[2]);
+  EXPECT_GE(minutes, 57);
+  EXPECT_LE(minutes, 60);
+  EXPECT_GT(static_cast<size_t>(m.position(0)), s.find("BASE-ONE-MENU"));
+  // The menu is not drawn again: the next key is read as a menu key.
+  EXPECT_EQ(Count(s, "BASE-ONE-MENU"), 1u);
+}
+
+TEST(Spine, MissingPlayerFileIsRunTimeError2LoggedOnNode001) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/N3"}}) {
+    DoorHarness h;
+    Prepare(h);
+    Keys(h, {"y", "g"});
+    EXPECT_EQ(h.Run(args), 2);
+    EXPECT_NE(h.world.sent.find("If Gravlok Crashes"), std::string::npos);
+    EXPECT_FALSE(h.Exists("Dave.dat"));
+    EXPECT_FALSE(h.Exists("ERROR003.LOG"));
+    const std::string log = h.ReadFile("ERROR001.LOG");
+    EXPECT_NE(log.find("Error : 2 ("), std::string::npos) << log;
+    EXPECT_NE(log.find("DOS ERROR : File not found"), std::string::npos) << log;
+  }
+}
+
+TEST_F(SpineTest, MissingNewDayFileEndsBeforeTheQuestion) {
+  fs::remove(h.dir + "newday.dat");
+  h.WritePlayer("Dave");
+  Keys({"y", "g"});
+  EXPECT_EQ(h.Run(), 2);
+  EXPECT_EQ(h.world.sent.find(kQuestion), std::string::npos);
+  EXPECT_NE(h.ReadFile("ERROR001.LOG").find("DOS ERROR : File not found"), std::string::npos);
+}
+
+TEST_F(SpineTest, BadNumberLineIsRunTimeError106AndTheFileStays) {
+  const std::string bad = CrLf({"Blaze", "land1", "1", "0", "0", "10x00", "f", "1", "0", "0", "0", "0", "0", "0", "Dave"});
+  h.WriteFile("Dave.dat", bad);
+  Keys({"y", "g"});
+  EXPECT_EQ(h.Run(), 106);
+  EXPECT_EQ(h.ReadFile("Dave.dat"), bad);
+  EXPECT_NE(h.ReadFile("ERROR001.LOG").find("I/O ERROR : Bad numeric format"), std::string::npos);
+}
+
+TEST_F(SpineTest, HangUpAtTheMenuLeavesThePlayerFileUntouched) {
+  h.WritePlayer("Dave", "Blaze", "land1", 1, 100, 'f');
+  const std::string before = h.ReadFile("Dave.dat");
+  Keys({"y"});
+  // The caller hangs up while the menu waits for a key (the gift is paid).
+  h.world.carrierDropAt = 3 * kKeyGap;
+  EXPECT_EQ(h.Run(), 1);
+  EXPECT_NE(h.world.sent.find("Presented $5000"), std::string::npos);
+  EXPECT_NE(h.world.sent.find("BASE-ONE-MENU"), std::string::npos);
+  EXPECT_EQ(h.ReadFile("Dave.dat"), before);
+  EXPECT_NE(h.ReadFile("ERROR001.ERR").find("Carrier Lost"), std::string::npos);
+}
+
+TEST_F(SpineTest, LandKeyWithACapitalGivesNoLandAndIsSavedAsRead) {
+  h.WritePlayer("Dave", "Blaze", "Land3");
+  Keys({"y", "g"});
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(LandOwned, (std::array<bool, 5>{}));
+  EXPECT_EQ(h.ReadFile("Dave.dat"), CrLf(Record("Blaze", "Land3", 1, 10000, "t")));
+}
+
+TEST_F(SpineTest, LfOnlyFilesAreReadAndTheSaveWritesCrLf) {
+  DoorSys sys;
+  sys.name = "Dave";
+  h.WriteFile("DOOR.SYS", sys.Text(/*lfOnly=*/true));
+  h.WriteFile("newday.dat", "day two\n");
+  std::string lf;
+  for (const auto& l : Record("Blaze", "land4", 2, 1234, "t")) lf += l + "\n";
+  h.WriteFile("Dave.dat", lf);
+  Keys({"y", "g"});
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_NE(h.world.sent.find("BASE-TWO-MENU"), std::string::npos);
+  EXPECT_EQ(LandOwned, (std::array<bool, 5>{false, false, false, true, false}));
+  EXPECT_EQ(h.ReadFile("Dave.dat"), CrLf(Record("Blaze", "land4", 2, 1234, "t")));
+}
+
+TEST(Spine, NameThatIsNoPlainFileNameNeverReachesTheFiles) {
+  const std::string names[] = {"", ".", "..", "../Dave", "Da\\ve", "C:dave", "Da\x01ve", "Da\x7fve"};
+  for (const auto& name : names) {
+    for (const auto& keys : {std::vector<std::string>{"y", "g"},
+                             std::vector<std::string>{"n", "y", "Alias\r", "1", "y", "g"}}) {
+      DoorHarness h;
+      Prepare(h);
+      DoorSys sys;
+      sys.name = name;
+      h.WriteFile("DOOR.SYS", sys.Text());
+      const auto before = Names(h);
+      Keys(h, keys);
+      EXPECT_EQ(h.Run(), 0) << name;
+      EXPECT_EQ(Count(h.world.sent, kRefusal), 1u) << name;
+      EXPECT_EQ(h.world.sent.find("If Gravlok Crashes"), std::string::npos) << name;
+      EXPECT_EQ(h.ReadFile("list.dat"), "") << name;
+      EXPECT_EQ(Names(h), before) << name;
+      EXPECT_FALSE(fs::exists(h.dir + "../Dave.dat")) << name;
+    }
+  }
+}
+
+TEST_F(SpineTest, NoFossilDriverIsReportedOnTheLocalScreenOnly) {
+  h.WritePlayer("Dave");
+  Keys({"y", "g"});
+  LocalScreen.bells = 0;
+  EXPECT_EQ(h.Run({}, /*withLine=*/false), 0);
+  EXPECT_EQ(h.world.sent, "");
+  EXPECT_GE(LocalScreen.bells, 1u);
+  EXPECT_EQ(h.ReadFile("Dave.dat"), CrLf(Record("Blaze", "land1", 1, 10000, "t")));
+}
+
+}  // namespace

@@ -1,0 +1,391 @@
+// The game files: line formats, case-insensitive names, failures, the
+// player list's appends, the land table's lock and the atomic rewrites.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/gamefiles.h"
+#include "game/gravlok.h"
+#include "tests/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lines joined with CR LF, each ended by one.
+std::string CrLf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// The names in the game folder.
+std::set<std::string> Names(const DoorHarness& h) {
+  std::set<std::string> out;
+  for (const auto& e : fs::directory_iterator(h.dir)) out.insert(e.path().filename().string());
+  return out;
+}
+
+// The names in the game folder that are temporary files of a rewrite.
+std::vector<std::string> TempNames(const DoorHarness& h) {
+  std::vector<std::string> out;
+  for (const auto& n : Names(h))
+    if (n.find(".tmp") != std::string::npos) out.push_back(n);
+  return out;
+}
+
+const std::vector<std::string> kOddRecord = {
+    "Blaze Of Glory", "Land3 ", "4", "-100", "7", "-32768", "f",
+    "32767", "-2", "3", "0", "5", "6", "-7", "Dave Smith"};
+
+TEST(GameFilesPlayer, RoundTripKeepsEveryFieldAndWritesCrLf) {
+  DoorHarness h;
+  // Read with LF line ends; written back with CR LF, the land key as read.
+  std::string lf;
+  for (const auto& l : kOddRecord) lf += l + "\n";
+  h.WriteFile("Dave.dat", lf);
+  PlayerRecord rec;
+  h.RunMain([&] {
+    LoadPlayer("Dave", rec, false);
+    SavePlayer("Dave", rec);
+  });
+  EXPECT_EQ(rec.Alias, "Blaze Of Glory");
+  EXPECT_EQ(rec.LandKey, "Land3 ");
+  EXPECT_EQ(rec.BaseLevel, 4);
+  EXPECT_EQ(rec.BasePoints, -100);
+  EXPECT_EQ(rec.Money, -32768);
+  EXPECT_EQ(rec.GiftFlag, 'f');
+  EXPECT_EQ(UnitCount(rec, 0), 32767);
+  EXPECT_EQ(UnitCount(rec, 6), -7);
+  EXPECT_EQ(rec.CallerName, "Dave Smith");
+  EXPECT_EQ(h.ReadFile("Dave.dat"), CrLf(kOddRecord));
+  EXPECT_TRUE(TempNames(h).empty());
+}
+
+TEST(GameFilesPlayer, LandKeySetsOnlyAnExactlyMatchingLand) {
+  const std::pair<const char*, int> cases[] = {
+      {"land1", 0}, {"land3", 2}, {"land5", 4}, {"Land3", -1}, {"land3 ", -1}, {"land6", -1}, {"", -1}};
+  for (const auto& [key, land] : cases) {
+    DoorHarness h;
+    h.WritePlayer("Dave", "Blaze", key);
+    PlayerRecord own, other;
+    std::array<bool, 5> afterOwn{}, afterOther{};
+    h.RunMain([&] {
+      LoadGameState();
+      LoadPlayer("Dave", other, false);
+      afterOther = LandOwned;
+      LoadPlayer("Dave", own, true);
+      afterOwn = LandOwned;
+    });
+    std::array<bool, 5> want{};
+    if (land >= 0) want[land] = true;
+    EXPECT_EQ(afterOwn, want) << key;
+    EXPECT_EQ(afterOther, (std::array<bool, 5>{})) << key;
+  }
+}
+
+TEST(GameFilesPlayer, EmptyFileKeepsTheRecordAndShortFileLeavesFieldsEmpty) {
+  DoorHarness h;
+  h.WriteFile("Empty.dat", "");
+  h.WriteFile("Short.dat", "Zed\r\nland2\r\n3\r\n");
+  PlayerRecord kept;
+  kept.Alias = "Before";
+  kept.Money = 77;
+  PlayerRecord shortRec;
+  shortRec.CallerName = "Before";
+  shortRec.Money = 77;
+  h.RunMain([&] {
+    LoadPlayer("Empty", kept, false);
+    LoadPlayer("Short", shortRec, false);
+  });
+  EXPECT_EQ(kept.Alias, "Before");
+  EXPECT_EQ(kept.Money, 77);
+  EXPECT_EQ(shortRec.Alias, "Zed");
+  EXPECT_EQ(shortRec.BaseLevel, 3);
+  EXPECT_EQ(shortRec.Money, 0);
+  EXPECT_EQ(shortRec.CallerName, "");
+}
+
+TEST(GameFilesNames, LetterCaseIsIgnoredWhenAFileExistsAndKeptWhenCreated) {
+  DoorHarness h;
+  h.WritePlayer("DAVE", "Shouty", "land2");
+  h.WriteFile("LANDS.DAT", CrLf({"1", "North", "", "East", "Shouty", "South", "", "West", "", "Mid", ""}));
+  PlayerRecord rec;
+  LandTable table;
+  h.RunMain([&] {
+    LoadPlayer("Dave", rec, false);
+    rec.Money = 5;
+    SavePlayer("Dave", rec);
+    SavePlayer("Newcomer", rec);
+    ReadLandTable(table);
+    table.PlayerCount = 2;
+    WriteLandTable(table);
+  });
+  EXPECT_EQ(rec.Alias, "Shouty");
+  EXPECT_EQ(table.LandRuler[1], "Shouty");
+  // The existing files were replaced under their own names; a new file gets
+  // the name as given.
+  EXPECT_EQ(Names(h), (std::set<std::string>{"DAVE.dat", "LANDS.DAT", "Newcomer.dat"}));
+  EXPECT_NE(h.ReadFile("DAVE.dat").find("\r\n5\r\n"), std::string::npos);
+  EXPECT_EQ(h.ReadFile("LANDS.DAT").substr(0, 3), "2\r\n");
+}
+
+TEST(GameFilesNames, PlainFileNames) {
+  const std::pair<std::string, bool> cases[] = {
+      {"Dave", true},       {"Dave Smith", true}, {"...", true},     {".hidden", true},
+      {"", false},          {".", false},         {"..", false},     {"a/b", false},
+      {"a\\b", false},      {"c:x", false},       {"x\x01y", false}, {std::string("x\0y", 3), false},
+      {"x\x1fy", false},    {"x\x7fy", false},    {"\xe9t\xe9", true}};
+  for (const auto& [name, plain] : cases) EXPECT_EQ(PlainFileName(name), plain) << name;
+}
+
+TEST(GameFilesLands, NamesAreCutTo20AndWrittenBackThatWay) {
+  DoorHarness h;
+  const std::string longName = "The Endless Glass Sea";  // 21 characters
+  const std::string name25 = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+  h.WriteFile("lands.dat", "3\n" + longName + "\nKing\n" + name25 + "\n\nC\n\nD\nDuke\nE\n");
+  LandTable table;
+  h.RunMain([&] {
+    ReadLandTable(table);
+    WriteLandTable(table);
+  });
+  EXPECT_EQ(table.PlayerCount, 3);
+  EXPECT_EQ(table.LandName[0], longName.substr(0, 20));
+  EXPECT_EQ(table.LandName[1], name25.substr(0, 20));
+  EXPECT_EQ(h.ReadFile("lands.dat"),
+            CrLf({"3", longName.substr(0, 20), "King", name25.substr(0, 20), "", "C", "", "D", "Duke", "E", ""}));
+}
+
+TEST(GameFilesLands, EmptyTableFileKeepsTheTable) {
+  DoorHarness h;
+  h.WriteFile("lands.dat", "");
+  LandTable table;
+  table.PlayerCount = 4;
+  table.LandName[2] = "Kept";
+  h.RunMain([&] { ReadLandTable(table); });
+  EXPECT_EQ(table.PlayerCount, 4);
+  EXPECT_EQ(table.LandName[2], "Kept");
+}
+
+TEST(GameFilesList, FirstFiveEntriesAndOneLinePerAppend) {
+  DoorHarness h;
+  h.WriteFile("list.dat", "One\nTwo\r\nThree");  // the last line has no line end
+  PlayerListEntries three, seven, empty;
+  empty[0] = "Kept";
+  h.RunMain([&] {
+    ReadPlayerList(three);
+    AppendPlayerList("Four");
+    AppendPlayerList("Five");
+    AppendPlayerList("Six");
+    AppendPlayerList("Seven");
+    ReadPlayerList(seven);
+  });
+  EXPECT_EQ(three[2], "Three");
+  EXPECT_EQ(three[3], "");
+  EXPECT_EQ(three[4], "");
+  EXPECT_EQ(h.ReadFile("list.dat"), "One\nTwo\r\nThree\r\nFour\r\nFive\r\nSix\r\nSeven\r\n");
+  EXPECT_EQ(seven[4], "Five");
+
+  DoorHarness e;
+  e.WriteFile("list.dat", "");
+  e.RunMain([&] { ReadPlayerList(empty); });
+  EXPECT_EQ(empty[0], "Kept");
+}
+
+// Each operation on a missing file, and a bad number line, ends the program
+// with its run-time error.
+TEST(GameFilesFailures, MissingFilesAndBadNumbers) {
+  struct Case {
+    const char* what;
+    std::function<void()> op;
+    std::vector<std::pair<std::string, std::string>> files;
+    int code;
+  };
+  PlayerRecord rec;
+  LandTable table;
+  PlayerListEntries entries;
+  const Case cases[] = {
+      {"newday", [] { ReadNewDayFile(); }, {}, 2},
+      {"newday empty", [] { ReadNewDayFile(); }, {{"newday.dat", ""}}, 0},
+      {"player", [&] { LoadPlayer("Dave", rec, true); }, {}, 2},
+      {"list append", [] { AppendPlayerList("Dave"); }, {}, 2},
+      {"list read", [&] { ReadPlayerList(entries); }, {}, 2},
+      {"lands read", [&] { ReadLandTable(table); }, {}, 2},
+      {"lands lock", [] { LockLandTable(); }, {}, 2},
+      {"bad money", [&] { LoadPlayer("Dave", rec, true); },
+       {{"Dave.dat", CrLf({"A", "land1", "1", "0", "0", "12x", "t"})}}, 106},
+      {"bad count", [&] { ReadLandTable(table); }, {{"lands.dat", "five\r\n"}}, 106},
+      {"count too big", [&] { ReadLandTable(table); }, {{"lands.dat", "32768\r\n"}}, 106},
+      {"list is a folder", [] { AppendPlayerList("Dave"); }, {{"list.dat/", ""}}, 5},
+      {"unplain player name", [&] { SavePlayer("../Dave", rec); }, {}, 3},
+  };
+  for (const auto& c : cases) {
+    DoorHarness h;
+    for (const auto& [name, content] : c.files) {
+      if (name.back() == '/')
+        fs::create_directory(h.dir + name);
+      else
+        h.WriteFile(name, content);
+    }
+    const auto before = Names(h);
+    EXPECT_EQ(h.RunMain(c.op), c.code) << c.what;
+    EXPECT_EQ(Names(h), before) << c.what;
+    EXPECT_FALSE(LandTableLocked()) << c.what;
+  }
+}
+
+// The lock follows the file: a waiter that locked the table file just
+// replaced by a rename gives that lock up and locks the new file.
+TEST(GameFilesLock, LockFollowsTheReplacedFile) {
+  DoorHarness h;
+  h.WriteFile("lands.dat", "0\r\n");
+  const std::string path = h.dir + "lands.dat";
+  int oldFd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(oldFd, 0);
+  ASSERT_EQ(::flock(oldFd, LOCK_EX), 0);
+
+  int opened[2], locked[2], done[2];
+  ASSERT_EQ(::pipe(opened), 0);
+  ASSERT_EQ(::pipe(locked), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(oldFd);  // the parent's lock stays with the parent's open file
+    static int openedFd, lockedFd, doneFd;
+    openedFd = opened[1];
+    lockedFd = locked[1];
+    doneFd = done[0];
+    BeforeLandLockHook = [] {
+      BeforeLandLockHook = nullptr;
+      char c = 'o';
+      if (::write(openedFd, &c, 1) != 1) ::_exit(90);
+    };
+    int code = h.RunMain([] {
+      LockLandTable();
+      char c = 'l';
+      if (::write(lockedFd, &c, 1) != 1) ::_exit(91);
+      if (::read(doneFd, &c, 1) != 1) ::_exit(92);
+      UnlockLandTable();
+    });
+    ::_exit(code);
+  }
+  char c;
+  // The child has the old file open and is about to lock it: replace the
+  // file, then let the old lock go.
+  ASSERT_EQ(::read(opened[0], &c, 1), 1);
+  h.WriteFile("lands.new", "1\r\n");
+  ASSERT_EQ(::rename((h.dir + "lands.new").c_str(), path.c_str()), 0);
+  ::close(oldFd);
+  ASSERT_EQ(::read(locked[0], &c, 1), 1);
+  int newFd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(newFd, 0);
+  EXPECT_EQ(::flock(newFd, LOCK_EX | LOCK_NB), -1);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  c = 'd';
+  ASSERT_EQ(::write(done[1], &c, 1), 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(::flock(newFd, LOCK_EX | LOCK_NB), 0);
+  ::close(newFd);
+}
+
+// A writer killed after its temporary file is complete but before the
+// rename leaves the old file as it was.
+TEST(GameFilesAtomic, KillBeforeRenameLeavesTheOldFile) {
+  struct Case {
+    const char* file;
+    std::string oldContent;
+    std::function<void()> write;
+    std::string newContent;
+  };
+  PlayerRecord rec;
+  rec.Alias = "New";
+  rec.LandKey = "land2";
+  rec.Money = 999;
+  LandTable table;
+  table.PlayerCount = 3;
+  const Case cases[] = {
+      {"Dave.dat", CrLf(kOddRecord), [&] { SavePlayer("Dave", rec); },
+       CrLf({"New", "land2", "0", "0", "0", "999", "", "0", "0", "0", "0", "0", "0", "0", ""})},
+      {"lands.dat", CrLf({"2", "A", "x", "B", "y", "C", "", "D", "", "E", ""}), [&] { WriteLandTable(table); },
+       CrLf({"3", "", "", "", "", "", "", "", "", "", ""})},
+  };
+  for (const auto& c : cases) {
+    DoorHarness h;
+    h.WriteFile(c.file, c.oldContent);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      BeforeReplaceHook = [](const std::string&) { ::raise(SIGKILL); };
+      h.RunMain(c.write);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.file;
+    EXPECT_EQ(h.ReadFile(c.file), c.oldContent) << c.file;
+    // The new content was complete in the temporary file beside it.
+    const std::string temp = std::string(".") + c.file + ".tmp" + std::to_string(child);
+    ASSERT_TRUE(h.Exists(temp)) << c.file;
+    EXPECT_EQ(h.ReadFile(temp), c.newContent) << c.file;
+  }
+}
+
+// A writer killed at any moment of its saves leaves the file whole: either
+// of the two records it writes by turns, never a short or empty file.
+TEST(GameFilesAtomic, KillAtAnyMomentNeverTearsThePlayerFile) {
+  DoorHarness h;
+  PlayerRecord a, b;
+  a.Alias = "Alpha";
+  a.LandKey = "land1";
+  a.Money = 10000;
+  b.Alias = "A much longer alias so the two files differ in size";
+  b.LandKey = "land2";
+  b.Money = -5;
+  std::set<std::string> whole;
+  for (const auto* rec : {&a, &b}) {
+    h.RunMain([&] { SavePlayer("Dave", *rec); });
+    whole.insert(h.ReadFile("Dave.dat"));
+  }
+  ASSERT_EQ(whole.size(), 2u);
+  for (int round = 1; round <= 25; ++round) {
+    int saved[2];
+    ASSERT_EQ(::pipe(saved), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(saved[0]);
+      static int savedFd;
+      savedFd = saved[1];
+      h.RunMain([&] {
+        for (unsigned i = 0;; ++i) {
+          SavePlayer("Dave", i % 2 ? b : a);
+          char c = 's';
+          if (::write(savedFd, &c, 1) != 1) ::_exit(93);
+        }
+      });
+      ::_exit(0);
+    }
+    ::close(saved[1]);
+    // Let the child finish a few saves, then kill it in the middle of the next.
+    char c;
+    for (int i = 0; i < round % 7 + 1; ++i) ASSERT_EQ(::read(saved[0], &c, 1), 1);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(saved[0]);
+    EXPECT_EQ(whole.count(h.ReadFile("Dave.dat")), 1u) << "round " << round;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The in-process door harness.
+#include "tests/harness.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "door/platform/platform.h"
+#include "door/runtime/doorvars.h"
+#include "game/gravlok.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::function<void()> currentBody;
+void BodyTrampoline() { currentBody(); }
+
+// The program's arguments as a C argv, program path first.
+struct Argv {
+  std::vector<std::string> store;
+  std::vector<char*> ptrs;
+  Argv(const std::string& program, const std::vector<std::string>& args) {
+    store.push_back(program);
+    store.insert(store.end(), args.begin(), args.end());
+    for (auto& s : store) ptrs.push_back(s.data());
+    ptrs.push_back(nullptr);
+  }
+  int argc() const { return static_cast<int>(store.size()); }
+  char** argv() { return ptrs.data(); }
+};
+}  // namespace
+
+std::string DoorSys::Text(bool lfOnly) const {
+  const std::string lines[] = {com,      baud,     "8",        "1",
+                               baud,     "Y",      "Y",        "Y",
+                               "Y",      name,     location,   "555-1212",
+                               "555-1212", "NOPASS", std::to_string(security), "1",
+                               "12/21/26", std::to_string(minutes * 60), std::to_string(minutes), graphics,
+                               "24"};
+  std::string out;
+  for (const auto& l : lines) out += l + (lfOnly ? "\n" : "\r\n");
+  return out;
+}
+
+DoorHarness::DoorHarness() {
+  char tmpl[] = "/tmp/gravlok-test-XXXXXX";
+  if (::mkdtemp(tmpl) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir = std::string(tmpl) + "/";
+  char buf[4096];
+  if (::getcwd(buf, sizeof buf) != nullptr) oldCwd_ = buf;
+}
+
+DoorHarness::~DoorHarness() {
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+void DoorHarness::WriteFile(const std::string& name, const std::string& content) {
+  std::ofstream f(dir + name, std::ios::binary);
+  f << content;
+}
+
+std::string DoorHarness::ReadFile(const std::string& name) const {
+  std::ifstream f(dir + name, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return ss.str();
+}
+
+bool DoorHarness::Exists(const std::string& name) const { return fs::exists(dir + name); }
+
+void DoorHarness::InstallKit() {
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(GRAVLOK_KIT_DIR, ec))
+    if (e.is_regular_file()) fs::copy_file(e.path(), dir + e.path().filename().string(),
+                                           fs::copy_options::overwrite_existing, ec);
+}
+
+void DoorHarness::WritePlayer(const std::string& name, const std::string& alias,
+                              const std::string& land, int level, int money, char gift) {
+  std::string lines[] = {alias, land, std::to_string(level), "0", "0", std::to_string(money),
+                         std::string(1, gift), "1", "0", "0", "0", "0", "0", "0", name};
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  WriteFile(name + ".dat", out);
+}
+
+int DoorHarness::Run(const std::vector<std::string>& args, bool withLine) {
+  Argv a(dir + "gravlok", args);
+  world.Install(withLine);
+  ClearSignals();
+  if (::chdir(dir.c_str()) != 0) throw std::runtime_error("chdir failed");
+  int code = GravlokProgram(a.argc(), a.argv());
+  if (!oldCwd_.empty() && ::chdir(oldCwd_.c_str()) != 0) throw std::runtime_error("chdir back failed");
+  return code;
+}
+
+int DoorHarness::RunMain(const std::function<void()>& body, const std::vector<std::string>& args,
+                         bool withLine) {
+  Argv a(dir + "gravlok", args);
+  world.Install(withLine);
+  ClearSignals();
+  currentBody = body;
+  if (::chdir(dir.c_str()) != 0) throw std::runtime_error("chdir failed");
+  int code = RunDoor(a.argc(), a.argv(), BodyTrampoline);
+  if (!oldCwd_.empty() && ::chdir(oldCwd_.c_str()) != 0) throw std::runtime_error("chdir back failed");
+  currentBody = nullptr;
+  return code;
+}
+
+std::string DoorHarness::Row(int r) const { return LocalScreen.RowText(r); }
+
+std::string DoorHarness::Screen() const {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= TextScreen::kRows; ++r) rows.push_back(LocalScreen.RowText(r));
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string out;
+  for (size_t i = 0; i < rows.size(); ++i) out += (i ? "\n" : "") + rows[i];
+  return out;
+}
+
+std::string Esc(const std::string& afterEsc) { return "\x1b" + afterEsc; }

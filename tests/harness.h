@@ -1,0 +1,61 @@
+// Runs the whole door in-process on the fake platform, in a temporary game
+// folder: scripted caller and sysop keys, then the exit code, the caller's
+// bytes, the local screen and the files are there to be examined.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "door/platform/fake.h"
+#include "door/platform/screen.h"
+
+// A DOOR.SYS in the GAP/PCBoard layout.
+struct DoorSys {
+  std::string com = "COM1:";
+  std::string baud = "2400";
+  std::string name = "DAVE";
+  std::string location = "SPRINGFIELD";
+  int security = 10;
+  int minutes = 60;
+  std::string graphics = "GR";
+  // The 21 lines, each ended with CR LF (or LF alone when lfOnly).
+  std::string Text(bool lfOnly = false) const;
+};
+
+class DoorHarness {
+ public:
+  DoorHarness();
+  ~DoorHarness();
+
+  FakeWorld world;
+  std::string dir;  // the game folder, with a trailing "/"; the current directory during a run
+
+  void WriteFile(const std::string& name, const std::string& content);
+  std::string ReadFile(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+  // Copies the kit's screens and data files into the game folder.
+  void InstallKit();
+  // A returning player's file with the usual new-player values.
+  void WritePlayer(const std::string& name, const std::string& alias = "Blaze",
+                   const std::string& land = "land1", int level = 1, int money = 10000,
+                   char gift = 't');
+
+  // Runs the game as the program "gravlok" in the game folder with these
+  // arguments. Returns the exit code.
+  int Run(const std::vector<std::string>& args = {}, bool withLine = true);
+  // Runs body as the door program's main routine (after the door layer's own
+  // start-up, without reading a drop file). Returns the exit code.
+  int RunMain(const std::function<void()>& body, const std::vector<std::string>& args = {},
+              bool withLine = true);
+
+  // A row of the local screen, trailing blanks removed.
+  std::string Row(int r) const;
+  // The whole local screen, rows joined with "\n", trailing blank rows removed.
+  std::string Screen() const;
+
+ private:
+  std::string oldCwd_;
+};
+
+// A byte string written with escapes: "\x1b[0;1;37;40m" and so on.
+std::string Esc(const std::string& afterEsc);

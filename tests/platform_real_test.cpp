@@ -1,0 +1,442 @@
+// The real Linux backends on pipes and pseudo-terminals of the test's own:
+// the stdio line, the clock's waits, the key decoder, the sysop's keyboard
+// and the screen painter.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "door/platform/tty.h"
+
+namespace {
+
+// A pipe whose ends are closed with the object.
+struct Pipe {
+  int fd[2] = {-1, -1};
+  Pipe() {
+    if (::pipe2(fd, O_CLOEXEC) != 0) ADD_FAILURE() << "pipe2";
+  }
+  ~Pipe() {
+    CloseRead();
+    CloseWrite();
+  }
+  void CloseRead() {
+    if (fd[0] >= 0) ::close(fd[0]);
+    fd[0] = -1;
+  }
+  void CloseWrite() {
+    if (fd[1] >= 0) ::close(fd[1]);
+    fd[1] = -1;
+  }
+  void Put(const std::string& s) const { ASSERT_EQ(::write(fd[1], s.data(), s.size()), (ssize_t)s.size()); }
+};
+
+// A pseudo-terminal pair; the slave is the terminal under test.
+struct Pty {
+  int master = -1, slave = -1;
+  Pty() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+      ADD_FAILURE() << "posix_openpt";
+      return;
+    }
+    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  ~Pty() {
+    CloseMaster();
+    if (slave >= 0) ::close(slave);
+  }
+  void CloseMaster() {
+    if (master >= 0) ::close(master);
+    master = -1;
+  }
+  void Type(const std::string& s) const { ASSERT_EQ(::write(master, s.data(), s.size()), (ssize_t)s.size()); }
+};
+
+// Block until fd is readable (at most two seconds): a pty passes bytes on a little later.
+bool Readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 2000) == 1;
+}
+
+bool Has(uint16_t status, uint16_t bit) { return (status & bit) != 0; }
+
+class StdioLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::signal(SIGPIPE, SIG_IGN);
+    ClearSignals();
+  }
+  void TearDown() override { ClearSignals(); }
+  Pipe in, out;  // the caller types into in, reads out
+};
+
+TEST_F(StdioLineTest, SignatureOnlyWhenBothDescriptorsAreUsable) {
+  int closed = ::dup(in.fd[0]);
+  ::close(closed);
+  struct Case {
+    int inFd, outFd;
+    uint8_t function;
+    uint16_t expected;
+  } cases[] = {
+      {in.fd[0], out.fd[1], 0x1C, kFossilSignature},
+      {in.fd[0], out.fd[1], 0x04, kFossilSignature},
+      {in.fd[0], out.fd[1], 0x03, 0},             // not an initialise function
+      {in.fd[1], out.fd[1], 0x1C, 0},             // input open for writing only
+      {in.fd[0], out.fd[0], 0x1C, 0},             // output open for reading only
+      {closed, out.fd[1], 0x1C, 0},               // no input at all
+      {in.fd[0], closed, 0x04, 0},                // no output at all
+  };
+  for (const Case& c : cases) {
+    StdioLine line(c.inFd, c.outFd);
+    EXPECT_EQ(line.Initialise(c.function, 0x00FF), c.expected) << c.inFd << " " << c.outFd;
+    EXPECT_EQ(line.Initialise(c.function, 0), c.expected);
+  }
+}
+
+TEST_F(StdioLineTest, PortOpensTheOutputNonBlockingUntilRestored) {
+  int before = ::fcntl(out.fd[1], F_GETFL);
+  StdioLine line(in.fd[0], out.fd[1]);
+  line.Initialise(0x1C, 0x00FF);  // the probe changes nothing
+  EXPECT_FALSE(line.Opened());
+  EXPECT_EQ(::fcntl(out.fd[1], F_GETFL), before);
+  line.Initialise(0x1C, 0);
+  EXPECT_TRUE(line.Opened());
+  EXPECT_TRUE(::fcntl(out.fd[1], F_GETFL) & O_NONBLOCK);
+  line.RestoreModes();
+  EXPECT_EQ(::fcntl(out.fd[1], F_GETFL), before);
+}
+
+TEST_F(StdioLineTest, BytesBeforeTheEndArriveBeforeTheCarrierGoes) {
+  StdioLine line(in.fd[0], out.fd[1]);
+  line.Initialise(0x1C, 0);
+  uint16_t s = line.Status();
+  EXPECT_FALSE(Has(s, kStatusReceived));
+  EXPECT_TRUE(Has(s, kStatusCarrier));
+  EXPECT_TRUE(Has(s, kStatusTxEmpty));
+  in.Put("ab");
+  in.CloseWrite();
+  s = line.Status();
+  EXPECT_TRUE(Has(s, kStatusReceived));
+  EXPECT_TRUE(Has(s, kStatusCarrier));
+  EXPECT_EQ(line.Receive(), 'a');
+  EXPECT_TRUE(Has(line.Status(), kStatusCarrier));  // 'b' is still to come
+  EXPECT_EQ(line.Receive(), 'b');
+  s = line.Status();
+  EXPECT_FALSE(Has(s, kStatusReceived));
+  EXPECT_FALSE(Has(s, kStatusCarrier));
+}
+
+TEST_F(StdioLineTest, BrokenOutputLosesTheCarrier) {
+  StdioLine line(in.fd[0], out.fd[1]);
+  line.Initialise(0x1C, 0);
+  out.CloseRead();
+  EXPECT_TRUE(line.Transmit('x'));  // taken: the bytes of a lost line go nowhere
+  EXPECT_FALSE(Has(line.Status(), kStatusCarrier));
+  const uint8_t block[3] = {'a', 'b', 'c'};
+  EXPECT_EQ(line.WriteBlock(block, 3), 3);
+}
+
+TEST_F(StdioLineTest, PartialWritesReportWhatTheKernelTook) {
+  ASSERT_GE(::fcntl(out.fd[1], F_SETPIPE_SZ, 4096), 0);
+  int room = ::fcntl(out.fd[1], F_GETPIPE_SZ);
+  StdioLine line(in.fd[0], out.fd[1]);
+  line.Initialise(0x04, 0);
+  std::vector<uint8_t> big(10000, 'z');
+  EXPECT_EQ(line.WriteBlock(big.data(), 10000), room);
+  EXPECT_EQ(line.WriteBlock(big.data(), 10000), 0);
+  EXPECT_FALSE(line.Transmit('y'));
+  uint16_t s = line.Status();
+  EXPECT_FALSE(Has(s, kStatusTxEmpty));
+  EXPECT_TRUE(Has(s, kStatusCarrier));
+  std::vector<char> sink(room);
+  ASSERT_EQ(::read(out.fd[0], sink.data(), sink.size()), room);
+  EXPECT_TRUE(Has(line.Status(), kStatusTxEmpty));
+  EXPECT_TRUE(line.Transmit('y'));
+  EXPECT_EQ(::read(out.fd[0], sink.data(), 1), 1);
+  EXPECT_EQ(sink[0], 'y');
+}
+
+TEST_F(StdioLineTest, HangupSignalDropsTheCarrier) {
+  StdioLine line(in.fd[0], out.fd[1]);
+  line.Initialise(0x1C, 0);
+  EXPECT_TRUE(Has(line.Status(), kStatusCarrier));
+  NoteHangup();
+  EXPECT_FALSE(Has(line.Status(), kStatusCarrier));
+}
+
+TEST(StdioLinePty, TerminalGoesRawAndComesBack) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  termios before;
+  ASSERT_EQ(::tcgetattr(pty.slave, &before), 0);
+  ASSERT_TRUE(before.c_lflag & ECHO);
+  {
+    StdioLine line(pty.slave, pty.slave);
+    ASSERT_EQ(line.Initialise(0x1C, 0), kFossilSignature);
+    termios raw;
+    ASSERT_EQ(::tcgetattr(pty.slave, &raw), 0);
+    EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG));
+    EXPECT_FALSE(raw.c_iflag & (ICRNL | INLCR | IGNCR));
+    EXPECT_FALSE(raw.c_oflag & OPOST);
+    EXPECT_EQ(raw.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    // CR reaches the door as CR and nothing is echoed.
+    pty.Type("y\r");
+    ASSERT_TRUE(Readable(pty.slave));
+    ASSERT_TRUE(Has(line.Status(), kStatusReceived));
+    EXPECT_EQ(line.Receive(), 'y');
+    if (!line.Buffered()) line.Status();
+    EXPECT_EQ(line.Receive(), '\r');
+    pollfd p{pty.master, POLLIN, 0};
+    EXPECT_EQ(::poll(&p, 1, 50), 0);
+  }
+  termios after;
+  ASSERT_EQ(::tcgetattr(pty.slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+}
+
+TEST(StdioLinePty, HangupOfTheOtherEndLosesTheCarrier) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  StdioLine line(pty.slave, pty.slave);
+  ASSERT_EQ(line.Initialise(0x04, 0), kFossilSignature);
+  EXPECT_TRUE(Has(line.Status(), kStatusCarrier));
+  pty.CloseMaster();
+  EXPECT_FALSE(Has(line.Status(), kStatusCarrier));
+}
+
+class RealClockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OpenWakePipe();
+    DrainWake();
+    ClearSignals();
+    savedLine = gLine;
+    savedKeyboard = gKeyboard;
+  }
+  void TearDown() override {
+    gLine = savedLine;
+    gKeyboard = savedKeyboard;
+    ClearSignals();
+  }
+  // Milliseconds a call takes.
+  template <typename F>
+  static int64_t Took(F f) {
+    auto t0 = std::chrono::steady_clock::now();
+    f();
+    auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count();
+  }
+  Line* savedLine = nullptr;
+  Keyboard* savedKeyboard = nullptr;
+  Pipe in, out;
+};
+
+// Each wait below would block for a minute if it did not wake; it must wake at once.
+TEST_F(RealClockTest, WaitWakesOnInputAndOnSignals) {
+  StdioLine line(in.fd[0], out.fd[1]);
+  line.Initialise(0x1C, 0);
+  WaitSources sources{&line, nullptr};
+  RealClock clock(sources);
+  gLine = &line;
+  in.Put("k");
+  EXPECT_LT(Took([&] { clock.Wait(3000, false); }), 1500);
+  ASSERT_TRUE(Has(line.Status(), kStatusReceived));
+  EXPECT_LT(Took([&] { clock.Wait(3000, false); }), 1500);  // a buffered byte ends it at once
+  EXPECT_EQ(line.Receive(), 'k');
+  EXPECT_LT(Took([&] { clock.Wait(3000, true); }), 1500);  // the output has room
+  WakeFromSignal();
+  EXPECT_LT(Took([&] { clock.Wait(3000, false); }), 1500);
+  NoteHangup();
+  EXPECT_LT(Took([&] { clock.Pause(3000); }), 1500);
+}
+
+TEST_F(RealClockTest, NowIsTheLocalTimeOfDay) {
+  WaitSources sources;
+  RealClock clock(sources);
+  time_t t = ::time(nullptr);
+  tm local;
+  ::localtime_r(&t, &local);
+  DateTime now = clock.Now();
+  EXPECT_EQ(now.year, local.tm_year + 1900);
+  EXPECT_EQ(now.month, local.tm_mon + 1);
+  EXPECT_LE(now.hundredths, 99);
+  EXPECT_LE(now.hour, 23);
+}
+
+// The bytes a decoder gives for an input, with a time-out at the end if asked.
+std::vector<uint8_t> Decode(const std::string& bytes, bool timeout) {
+  KeyDecoder d;
+  for (char c : bytes) d.Feed(static_cast<uint8_t>(c));
+  if (timeout) d.Timeout();
+  return {d.keys.begin(), d.keys.end()};
+}
+
+TEST(KeyDecoder, TurnsTerminalKeysIntoPcKeys) {
+  using V = std::vector<uint8_t>;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool timeout;
+    V keys;
+  } cases[] = {
+      {"plain keys", "aZ\r", false, {'a', 'Z', 13}},
+      {"Backspace sends DEL", "\x7f", false, {8}},
+      {"Ctrl-@", std::string(1, '\0'), false, {0, 3}},
+      {"F1 vt100", "\x1bOP", false, {0, 59}},
+      {"F1 vt220", "\x1b[11~", false, {0, 59}},
+      {"F4", "\x1bOS", false, {0, 62}},
+      {"F5", "\x1b[15~", false, {0, 63}},
+      {"F6", "\x1b[17~", false, {0, 64}},
+      {"F9", "\x1b[20~", false, {0, 67}},
+      {"F10", "\x1b[21~", false, {0, 68}},
+      {"F2 linux console", "\x1b[[B", false, {0, 60}},
+      {"F5 linux console", "\x1b[[E", false, {0, 63}},
+      {"Alt-C", "\x1b" "c", false, {0, 46}},
+      {"Alt-D", "\x1b" "d", false, {0, 32}},
+      {"Alt-Shift-C", "\x1b" "C", false, {0, 46}},
+      {"Alt-A Alt-Z Alt-M", "\x1b" "a\x1bz\x1bm", false, {0, 30, 0, 44, 0, 50}},
+      {"Alt-1", "\x1b" "1", false, {0, 120}},
+      {"cursor keys", "\x1b[A\x1b[B\x1b[C\x1b[D", false, {0, 72, 0, 80, 0, 77, 0, 75}},
+      {"application cursor", "\x1bOA\x1bOD", false, {0, 72, 0, 75}},
+      {"Home End", "\x1b[H\x1b[4~\x1b[1~\x1bOF", false, {0, 71, 0, 79, 0, 71, 0, 79}},
+      {"PgUp PgDn Ins Del", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", false, {0, 73, 0, 81, 0, 82, 0, 83}},
+      {"lone Esc", "\x1b", true, {27}},
+      {"lone Esc is not given before its time", "\x1b", false, {}},
+      {"Esc twice", "\x1b\x1b", true, {27, 27}},
+      {"Esc then a sequence", "\x1b\x1b[A", false, {27, 0, 72}},
+      {"unknown sequence dropped whole", "\x1b[99~x", false, {'x'}},
+      {"modified key dropped whole", "\x1b[1;5Ax", false, {'x'}},
+      {"unknown Alt key dropped", "\x1b\x01y", false, {'y'}},
+      {"a control byte cuts a sequence", "\x1b[1\r", false, {13}},
+      {"UTF-8 as code page 437", "é╔\u00A0", false, {0x82, 0xC9, 0xFF}},
+      {"UTF-8 without a code page 437 character", "€x", false, {'x'}},
+      {"a broken UTF-8 character", "\xc3y", false, {'y'}},
+      {"an overlong sequence is dropped whole", "\x1b[11111111111111111111~q", false, {'q'}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes, c.timeout), c.keys) << c.what;
+}
+
+class TtyKeyboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ClearSignals(); }
+  void TearDown() override { ClearSignals(); }
+  static bool LocalOnly() { return true; }
+};
+
+TEST_F(TtyKeyboardTest, ReadsDecodedKeysAndNoticesTheTerminalGoing) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  SysopTerminal term;
+  term.Adopt(::dup(pty.slave));
+  ASSERT_TRUE(term.alive);
+  termios raw;
+  ASSERT_EQ(::tcgetattr(pty.slave, &raw), 0);
+  EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON));
+  TtyKeyboard kb(term, LocalOnly);
+  EXPECT_FALSE(kb.KeyWaiting());
+  pty.Type("\x1b[21~q");
+  ASSERT_TRUE(Readable(pty.slave));
+  ASSERT_TRUE(kb.KeyWaiting());
+  std::vector<uint8_t> got;
+  while (kb.KeyWaiting()) got.push_back(kb.ReadKey());
+  EXPECT_EQ(got, (std::vector<uint8_t>{0, 68, 'q'}));
+  pty.CloseMaster();
+  EXPECT_FALSE(kb.KeyWaiting());
+  EXPECT_FALSE(term.alive);
+  EXPECT_EQ(kb.Fd(), -1);
+  EXPECT_TRUE(HangupPending());  // in local mode the sysop's terminal is the caller
+}
+
+// A painter whose output is collected.
+struct Painted {
+  std::vector<std::string> writes;
+  bool ok = true;
+  TtyPresenter presenter{[this](std::string_view s) {
+    writes.emplace_back(s);
+    return ok;
+  }};
+};
+
+TEST(TtyPresenter, FirstPaintClearsAndDrawsEverything) {
+  TextScreen s;
+  s.At(1, 1) = Cell{0xC9, 0x1F};
+  s.At(80, 25) = Cell{0xBC, 0x07};
+  s.GotoXY(5, 3);
+  Painted p;
+  p.presenter.Present(s);
+  ASSERT_EQ(p.writes.size(), 1u);
+  const std::string& w = p.writes[0];
+  EXPECT_EQ(w.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_NE(w.find("\x1b[0;97;44m╔\x1b[0;37;40m "), std::string::npos);
+  EXPECT_NE(w.find("╝"), std::string::npos);
+  EXPECT_EQ(w.substr(w.size() - 12), "\x1b[3;5H\x1b[?25h");
+}
+
+TEST(TtyPresenter, RedrawsOnlyWhatChanged) {
+  TextScreen s;
+  Painted p;
+  p.presenter.Present(s);
+  s.At(10, 5) = Cell{'X', 0x1E};
+  s.At(11, 5) = Cell{0xDB, 0x1E};
+  p.presenter.Present(s);
+  ASSERT_EQ(p.writes.size(), 2u);
+  EXPECT_EQ(p.writes[1], "\x1b[?25l\x1b[5;10H\x1b[0;93;44mX█\x1b[1;1H\x1b[?25h");
+  p.presenter.Present(s);  // nothing changed: nothing written
+  EXPECT_EQ(p.writes.size(), 2u);
+  s.GotoXY(2, 2);
+  p.presenter.Present(s);
+  ASSERT_EQ(p.writes.size(), 3u);
+  EXPECT_EQ(p.writes[2], "\x1b[2;2H");
+  s.bells += 3;
+  p.presenter.Present(s);
+  ASSERT_EQ(p.writes.size(), 4u);
+  EXPECT_EQ(p.writes[3], "\a");
+}
+
+TEST(TtyPresenter, LastColumnIsFollowedByAFreshPlacement) {
+  TextScreen s;
+  Painted p;
+  p.presenter.Present(s);
+  s.At(80, 2) = Cell{'a', 0x07};
+  s.At(1, 3) = Cell{'b', 0x07};
+  p.presenter.Present(s);
+  EXPECT_EQ(p.writes[1], "\x1b[?25l\x1b[2;80Ha\x1b[3;1Hb\x1b[1;1H\x1b[?25h");
+}
+
+TEST(TtyPresenter, StopsWhenTheTerminalIsGone) {
+  TextScreen s;
+  Painted p;
+  p.ok = false;
+  p.presenter.Present(s);
+  s.At(1, 1) = Cell{'z', 0x07};
+  p.presenter.Present(s);
+  EXPECT_EQ(p.writes.size(), 1u);
+}
+
+TEST(TtyPresenter, AttributesAndGlyphs) {
+  struct {
+    uint8_t attr;
+    const char* sgr;
+  } colours[] = {
+      {0x07, "\x1b[0;37;40m"}, {0x1F, "\x1b[0;97;44m"}, {0x8C, "\x1b[0;5;91;40m"},
+      {0x4E, "\x1b[0;93;41m"}, {0x62, "\x1b[0;32;43m"}, {0x39, "\x1b[0;94;46m"},
+  };
+  for (const auto& c : colours) EXPECT_EQ(AttributeSgr(c.attr), c.sgr) << int(c.attr);
+  struct {
+    uint8_t ch;
+    const char* glyph;
+  } glyphs[] = {{0xC9, "╔"}, {0xCD, "═"}, {0x01, "☺"}, {0x7F, "⌂"}, {0xDB, "█"},
+                {'A', "A"},  {0xE1, "ß"}, {0x00, " "}, {0xB0, "░"}, {0xFF, "\u00A0"}};
+  for (const auto& g : glyphs) EXPECT_EQ(Cp437Glyph(g.ch), g.glyph) << int(g.ch);
+}
+
+}  // namespace

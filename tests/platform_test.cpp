@@ -1,0 +1,178 @@
+// The shared platform pieces: the exit chain, DOS-style files, the local
+// screen's teletype, the fake clock.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "door/platform/dosfile.h"
+#include "door/platform/exitchain.h"
+#include "door/platform/fake.h"
+#include "door/platform/screen.h"
+#include "tests/harness.h"
+
+namespace {
+
+int chainCalls = 0;
+void SecondProc() { ++chainCalls; }
+void FirstProc() {
+  ++chainCalls;
+  ExitProc = SecondProc;
+  Halt(10);  // a halt inside an exit procedure ends it; the chain goes on
+}
+
+TEST(ExitChain, RunsEveryProcedureOnceAndKeepsTheLastCode) {
+  chainCalls = 0;
+  ExitProc = FirstProc;
+  int code = RunProgram([] { Halt(3); });
+  EXPECT_EQ(chainCalls, 2);
+  EXPECT_EQ(code, 10);
+  EXPECT_EQ(ExitProc, nullptr);
+}
+
+TEST(ExitChain, RunErrorCarriesModuleAndLine) {
+  ExitProc = nullptr;
+  LocalScreen.Reset();
+  int code = RunProgram([] { RunError(106); });
+  EXPECT_EQ(code, 106);
+  EXPECT_TRUE(ErrorAddr.set);
+  EXPECT_EQ(ErrorAddr.segment, ModuleNumber(__FILE__));
+  // Nobody cleared the location, so the platform reports it.
+  EXPECT_NE(LocalScreen.RowText(1).find("Runtime error 106 at "), std::string::npos);
+}
+
+TEST(ExitChain, ModuleNumbersAreKnownByBaseName) {
+  EXPECT_EQ(ModuleNumber("/x/y/exitchain.cpp"), 1);
+  EXPECT_GT(ModuleNumber("game/gravlok.cpp"), 0);
+  EXPECT_EQ(ModuleNumber("nothing.cpp"), 0);
+}
+
+class FileTest : public ::testing::Test {
+ protected:
+  DoorHarness h;
+};
+
+TEST_F(FileTest, NamesAreFoundWhateverTheirLetterCase) {
+  h.WriteFile("Door.Sys", "x");
+  EXPECT_EQ(ResolveName(h.dir + "DOOR.SYS"), h.dir + "Door.Sys");
+  EXPECT_EQ(ResolveName(h.dir + "door.sys"), h.dir + "Door.Sys");
+  EXPECT_EQ(ResolveName(h.dir + "missing.dat"), h.dir + "missing.dat");
+  EXPECT_TRUE(EntryExists(h.dir + "DOOR.SYS"));
+  h.WriteFile("DOOR.SYS", "y");  // an exact match wins
+  EXPECT_EQ(ResolveName(h.dir + "DOOR.SYS"), h.dir + "DOOR.SYS");
+}
+
+TEST_F(FileTest, OpenErrorsAreDosNumbers) {
+  TextFile f;
+  EXPECT_EQ(f.OpenRead(h.dir + "missing.dat"), kDosFileNotFound);
+  EXPECT_EQ(f.OpenAppend(h.dir + "missing.dat"), kDosFileNotFound);
+  EXPECT_EQ(f.OpenRead(h.dir + "nodir/x.dat"), kDosFileNotFound);
+  EXPECT_EQ(f.OpenRead(h.dir), kDosAccessDenied);  // a directory
+}
+
+TEST_F(FileTest, LinesEndWithCrLfLfOrCrAndCtrlZEndsTheFile) {
+  h.WriteFile("t.txt", "one\r\ntwo\nthree\rfour\x1ahidden\r\n");
+  TextFile f;
+  ASSERT_EQ(f.OpenRead(h.dir + "t.txt"), 0);
+  EXPECT_EQ(f.ReadLine(), "one");
+  EXPECT_EQ(f.ReadLine(), "two");
+  EXPECT_EQ(f.ReadLine(), "three");
+  EXPECT_EQ(f.ReadLine(), "four");
+  EXPECT_TRUE(f.Eof());
+  EXPECT_EQ(f.ReadLine(), "");
+}
+
+TEST_F(FileTest, LongLinesAreCutAndTheirRestSkipped) {
+  h.WriteFile("t.txt", std::string(25, 'a') + "\r\nnext\r\n");
+  TextFile f;
+  ASSERT_EQ(f.OpenRead(h.dir + "t.txt"), 0);
+  EXPECT_EQ(f.ReadLine(20), std::string(20, 'a'));
+  EXPECT_EQ(f.ReadLine(), "next");
+}
+
+TEST_F(FileTest, NumberLines) {
+  struct Case {
+    const char* text;
+    int16_t value;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"-100\r\n", -100, true},  {"  \t42 rest\r\n", 42, true}, {"\r\n7\r\n", 7, true},
+      {"32767\r\n", 32767, true}, {"-32768\r\n", -32768, true}, {"32768\r\n", 0, false},
+      {"12a\r\n", 0, false},     {"-\r\n", 0, false},          {"", 0, true},
+  };
+  for (const auto& c : cases) {
+    h.WriteFile("n.txt", c.text);
+    TextFile f;
+    ASSERT_EQ(f.OpenRead(h.dir + "n.txt"), 0);
+    bool ok = !c.ok;
+    EXPECT_EQ(f.ReadNumberLine(ok), c.value) << c.text;
+    EXPECT_EQ(ok, c.ok) << c.text;
+  }
+  // The rest of the number's line is skipped.
+  h.WriteFile("n.txt", "5 x y\r\nnext\r\n");
+  TextFile f;
+  ASSERT_EQ(f.OpenRead(h.dir + "n.txt"), 0);
+  bool ok;
+  f.ReadNumberLine(ok);
+  EXPECT_EQ(f.ReadLine(), "next");
+}
+
+TEST_F(FileTest, WrittenLinesEndWithCrLfAndCreateEmptiesTheCaseVariant) {
+  h.WriteFile("Dave.dat", "old old old\r\n");
+  TextFile f;
+  ASSERT_EQ(f.Create(h.dir + "DAVE.dat"), 0);
+  EXPECT_TRUE(f.WriteLine("a"));
+  EXPECT_TRUE(f.Close());
+  EXPECT_EQ(h.ReadFile("Dave.dat"), "a\r\n");
+  EXPECT_FALSE(h.Exists("DAVE.dat") && h.ReadFile("DAVE.dat") != "a\r\n");
+}
+
+TEST(LocalScreenTeletype, WrapsScrollsAndActsOnControls) {
+  TextScreen s;
+  s.GotoXY(80, 25);
+  s.attr = 0x1E;
+  s.Put('A');  // the last cell: wraps and scrolls
+  EXPECT_EQ(s.row, 25);
+  EXPECT_EQ(s.col, 1);
+  EXPECT_EQ(s.At(80, 24).ch, 'A');
+  EXPECT_EQ(s.At(80, 24).attr, 0x1E);
+  s.Write("ab\bc\r\x07");
+  EXPECT_EQ(s.RowText(25), "ac");
+  EXPECT_EQ(s.col, 1);
+  EXPECT_EQ(s.bells, 1u);
+  s.GotoXY(81, 1);  // ignored
+  EXPECT_EQ(s.row, 25);
+}
+
+TEST(FakeClockTest, WaitsJumpToInputOrTimeout) {
+  FakeWorld w;
+  w.Install();
+  w.Caller("x", 1500);
+  gClock->Wait(5000, false);
+  EXPECT_EQ(w.now_ms, 1500);
+  gClock->Wait(5000, false);  // the byte is there: no wait
+  EXPECT_EQ(w.now_ms, 1500);
+  EXPECT_EQ(gLine->Receive(), 'x');
+  gClock->Wait(5000, false);
+  EXPECT_EQ(w.now_ms, 6500);
+  gClock->Pause(250);
+  EXPECT_EQ(w.now_ms, 6750);
+  DateTime t = gClock->Now();
+  EXPECT_EQ(t.minute, 0);
+  EXPECT_EQ(t.second, 36);
+  EXPECT_EQ(t.hundredths, 75);
+  EXPECT_EQ(MsToNextSlot(t), 3250u);
+  EXPECT_EQ(MsToNextSecond(t), 250u);
+}
+
+TEST(FakeClockTest, DatesRollOver) {
+  FakeWorld w;
+  w.start = {2026, 12, 31, 23, 59, 59, 0};
+  DateTime t = w.At(1000);
+  EXPECT_EQ(t.year, 2027);
+  EXPECT_EQ(t.month, 1);
+  EXPECT_EQ(t.day, 1);
+  EXPECT_EQ(t.hour, 0);
+}
+
+}  // namespace
