@@ -33,9 +33,11 @@ int LeftMs(Clock::time_point end) {
 // and the program linked in as "gravlok" (its logs go beside it).
 class GameFolder {
  public:
-  explicit GameFolder(bool withDoorSys = true) {
-    if (withDoorSys) h.WriteFile("DOOR.SYS", DoorSys{}.Text());
-    h.WriteFile("welcome.ans", "WELCOME TO THE TEST\r\n");
+  explicit GameFolder(bool withDoorSys = true, const std::string& com = "COM1:") {
+    DoorSys drop;
+    drop.com = com;
+    if (withDoorSys) h.WriteFile("DOOR.SYS", drop.Text());
+    h.WriteFile("welcome.ans", "\xc9\xcd\xbb WELCOME TO THE TEST\r\n");
     h.WriteFile("base1.ans", std::string(kMenuMark) + "\r\n");
     h.WriteFile("newday.dat", "1\r\n");
     h.WritePlayer(DoorSys{}.name);
@@ -81,11 +83,13 @@ class Door {
     read_ = out[0];
   }
 
-  // Start on the slave of a pseudo-terminal, which becomes the child's own terminal.
-  void StartOnPty(const GameFolder& g, int master) {
+  // Start on the slave of a pseudo-terminal, which becomes the child's own
+  // terminal: the caller's line with FOSSIL=stdio, else the sysop's terminal.
+  void StartOnPty(const GameFolder& g, int master, bool fossil = true) {
     const char* slave = ::ptsname(master);
     ASSERT_NE(slave, nullptr);
     std::string name = slave;
+    fossil_ = fossil;
     Spawn(g, [&] {
       int fd = ::open(name.c_str(), O_RDWR);  // the session's controlling terminal
       ::dup2(fd, 0);
@@ -148,7 +152,10 @@ class Door {
       ::setsid();
       setup();
       if (::chdir(g.h.dir.c_str()) != 0) ::_exit(126);
-      ::setenv("FOSSIL", "stdio", 1);
+      if (fossil_)
+        ::setenv("FOSSIL", "stdio", 1);
+      else
+        ::unsetenv("FOSSIL");
       ::execl(g.program.c_str(), g.program.c_str(), static_cast<char*>(nullptr));
       ::_exit(127);
     }
@@ -170,6 +177,31 @@ class Door {
   pid_t pid_ = -1;
   int pidfd_ = -1, write_ = -1, read_ = -1;
   bool open_ = true;
+  bool fossil_ = true;
+};
+
+// A pseudo-terminal for a child, with a slave descriptor kept to read its mode.
+struct TestPty {
+  int master = -1, slave = -1;
+  termios before{};
+  TestPty() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave >= 0) ::tcgetattr(slave, &before);
+  }
+  ~TestPty() {
+    if (slave >= 0) ::close(slave);
+    if (master >= 0) ::close(master);
+  }
+  // The terminal's mode is the one it had before the child.
+  void ExpectModeAsBefore() const {
+    termios after;
+    ASSERT_EQ(::tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+  }
 };
 
 TEST(EndToEnd, ReturningPlayerLeavesWithGOverPipes) {
@@ -187,18 +219,12 @@ TEST(EndToEnd, ReturningPlayerLeavesWithGOverPipes) {
 
 TEST(EndToEnd, CallerOnAPseudoTerminalIsServedRawAndTheModeComesBack) {
   GameFolder g;
-  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  int slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);  // kept to read its mode
-  ASSERT_GE(slave, 0);
-  termios before;
-  ASSERT_EQ(::tcgetattr(slave, &before), 0);
-  ASSERT_TRUE(before.c_lflag & ECHO);
+  TestPty pty;
+  ASSERT_GE(pty.slave, 0);
+  ASSERT_TRUE(pty.before.c_lflag & ECHO);
   {
     Door d;
-    d.StartOnPty(g, master);
+    d.StartOnPty(g, pty.master);
     ASSERT_TRUE(d.WaitFor(kQuestion)) << d.seen;
     d.Send("\x01");  // not an answer: asked again, and a cooked terminal would echo "^A"
     ASSERT_TRUE(d.WaitFor(kQuestion, 30000, 2)) << d.seen;
@@ -206,17 +232,30 @@ TEST(EndToEnd, CallerOnAPseudoTerminalIsServedRawAndTheModeComesBack) {
     ASSERT_TRUE(d.WaitFor(kMenuMark)) << d.seen;
     d.Send("g");
     EXPECT_EQ(d.Finish(), 0) << d.seen;
+    EXPECT_EQ(d.seen.find("\x1b[?25l"), std::string::npos);  // no local screen painted on the line
     EXPECT_EQ(d.seen.find("^A"), std::string::npos);
     EXPECT_EQ(d.seen.find('\x01'), std::string::npos);
   }
-  termios after;
-  ASSERT_EQ(::tcgetattr(slave, &after), 0);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  pty.ExpectModeAsBefore();
   EXPECT_EQ(g.Lines(DoorSys{}.name + ".dat"), 15);
-  ::close(slave);
-  ::close(master);
+}
+
+TEST(EndToEnd, LocalModePaintsAndReadsTheSysopsTerminal) {
+  GameFolder g(true, "COM0:");
+  TestPty pty;
+  ASSERT_GE(pty.slave, 0);
+  {
+    Door d;
+    d.StartOnPty(g, pty.master, /*fossil=*/false);
+    ASSERT_TRUE(d.WaitFor("\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97")) << d.seen;  // the box corner, as UTF-8
+    ASSERT_TRUE(d.WaitFor("Before?")) << d.seen;
+    d.Send("y");
+    ASSERT_TRUE(d.WaitFor("MENU")) << d.seen;
+    d.Send("g");
+    EXPECT_EQ(d.Finish(), 0) << d.seen;
+    EXPECT_EQ(d.seen.substr(d.seen.size() - 6), "\x1b[?25h");  // the cursor shown at the end
+  }
+  pty.ExpectModeAsBefore();
 }
 
 TEST(EndToEnd, MissingDoorSysEndsWithCodeFourAndItsLog) {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "door/platform/exitchain.h"
 #include "door/platform/screen.h"
+#include "door/runtime/text.h"
 #include "game/gamefiles.h"
 #include "game/gravlok.h"
 #include "tests/harness.h"
@@ -172,7 +174,8 @@ TEST(Spine, MissingPlayerFileIsRunTimeError2LoggedOnNode001) {
     EXPECT_FALSE(h.Exists("Dave.dat"));
     EXPECT_FALSE(h.Exists("ERROR003.LOG"));
     const std::string log = h.ReadFile("ERROR001.LOG");
-    EXPECT_NE(log.find("Error : 2 ("), std::string::npos) << log;
+    // Raised where the game files open the player file.
+    EXPECT_NE(log.find("Error : 2 (" + HexWord(ModuleNumber("gamefiles.cpp")) + ":"), std::string::npos) << log;
     EXPECT_NE(log.find("DOS ERROR : File not found"), std::string::npos) << log;
   }
 }

@@ -1016,6 +1016,7 @@ struct LandLook {
   std::array<int, 3> placeRow, placeCol;
 };
 
+// The look of land 1 to 5.
 const LandLook& LandLookOf(int land) {
   static const LandLook kLooks[5] = {
       {101,
@@ -1103,7 +1104,8 @@ std::string StoreScreen() {
   Caption(s, 0, "The War Depot", 5, 15);
   Rule(s, 6, 5);
   Caption(s, 6, "Cash only ─ every key press buys at once", 5, 13);
-  Put(s, 7, 4, "Key   Unit                              Price   You get", 8);
+  Put(s, 7, 4, "Key   Unit", 8);
+  Put(s, 7, 49, "Price  You get", 8);
   struct Item {
     const char* name;
     const char* price;
@@ -1117,7 +1119,7 @@ std::string StoreScreen() {
       {"Tss Missle Launchers", "$500", "1 missile launcher", 12},
       {"M16 Machine Guns", "$1,000", "1 machine gun nest", 11},
       {"Trs8-1 Robots", "$20,000", "1 elite war robot", 13},
-      {"Gas Grenade Launchers", "$300", "1 gas grenade launcher", 10},
+      {"Gas Grenade Launchers", "$300", "1 grenade launcher", 10},
   };
   for (int i = 0; i < 7; ++i) {
     const int row = 8 + i;

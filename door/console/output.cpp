@@ -36,11 +36,11 @@ enum : uint8_t { kPlain = 0, kControl = 1, kEscape = 2 };
 // Byte classes of the mirror and the final letters of a sequence.
 struct MirrorTables {
   std::array<uint8_t, 256> kind{};
-  std::array<bool, 256> final{};
+  std::array<bool, 256> ends{};
   constexpr MirrorTables() {
     kind[7] = kind[8] = kind[10] = kind[13] = kControl;
     kind[27] = kEscape;
-    for (char c : std::string_view("ABCDfHJKmus")) final[static_cast<uint8_t>(c)] = true;
+    for (char c : std::string_view("ABCDfHJKmus")) ends[static_cast<uint8_t>(c)] = true;
   }
 };
 constexpr MirrorTables kTables;
@@ -202,7 +202,7 @@ void LocalMirror(std::string_view text) {
           continue;
         }
         ++i;
-        if (kTables.final[c]) {
+        if (kTables.ends[c]) {
           AnsiInterpret(text.substr(start, i - start));
           break;
         }

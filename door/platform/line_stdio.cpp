@@ -45,7 +45,7 @@ void StdioLine::Open() {
   opened_ = true;
   inMode_.Save(in_);
   outMode_.Save(out_);
-  if (false && inMode_.haveTermios) SetRawMode(in_);
+  if (inMode_.haveTermios) SetRawMode(in_);
   if (outMode_.flags != -1) ::fcntl(out_, F_SETFL, outMode_.flags | O_NONBLOCK);
 }
 

@@ -2,13 +2,21 @@
 #include "door/platform/tty.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 namespace {
 int wakeRead = -1, wakeWrite = -1;
+
+// A descriptor of the door's own moved above 0, 1 and 2, so that it never
+// stands in for a closed standard descriptor.
+int AboveStdio(int fd) {
+  if (fd < 0 || fd > 2) return fd;
+  int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  ::close(fd);
+  return moved;
+}
 }  // namespace
 
 // Remember the flags of a descriptor and its terminal mode.
@@ -46,20 +54,16 @@ bool SetRawMode(int fd) {
   return ::tcsetattr(fd, TCSANOW, &tio) == 0;
 }
 
-// The device number behind a descriptor when it is a character device.
-unsigned long CharDevice(int fd) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return 0;
-  return static_cast<unsigned long>(st.st_rdev);
-}
+// Whether fd is the controlling terminal of this process's session.
+bool IsControllingTerminal(int fd) { return ::isatty(fd) && ::tcgetsid(fd) == ::getsid(0); }
 
 // Open the wake-up pipe once.
 void OpenWakePipe() {
   if (wakeRead >= 0) return;
   int fds[2];
   if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;
-  wakeRead = fds[0];
-  wakeWrite = fds[1];
+  wakeRead = AboveStdio(fds[0]);
+  wakeWrite = AboveStdio(fds[1]);
 }
 
 int WakeFd() { return wakeRead; }
@@ -120,10 +124,9 @@ void SysopTerminal::Gone() {
 
 // Open the controlling terminal for the sysop when it is usable and not the caller's.
 int OpenSysopTerminal(bool callerOnStdio) {
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  int fd = AboveStdio(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (fd < 0) return -1;
-  unsigned long dev = CharDevice(fd);
-  bool callers = callerOnStdio && dev != 0 && (CharDevice(0) == dev || CharDevice(1) == dev);
+  bool callers = callerOnStdio && (IsControllingTerminal(0) || IsControllingTerminal(1));
   bool foreground = ::tcgetpgrp(fd) == ::getpgrp();
   if (callers || !foreground || !::isatty(fd)) {
     ::close(fd);

@@ -34,8 +34,8 @@ struct SavedMode {
 void MakeRawMode(termios& tio);
 // Put a terminal into raw mode; false when it is not a terminal.
 bool SetRawMode(int fd);
-// The device number of a character device behind fd, or 0.
-unsigned long CharDevice(int fd);
+// Whether fd is the controlling terminal of this process's session.
+bool IsControllingTerminal(int fd);
 
 // The wake-up pipe: the signal handlers write it, the waits poll it.
 void OpenWakePipe();
