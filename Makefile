@@ -30,6 +30,7 @@ bench: $(BUILD)/Makefile
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/gravlok_bench
 	bench/idle_cpu.sh $(BUILD)/gravlok
+	bench/rss.sh $(BUILD)/gravlok
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)

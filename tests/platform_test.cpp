@@ -148,12 +148,24 @@ TEST(FakeClockTest, WaitsJumpToInputOrTimeout) {
   FakeWorld w;
   w.Install();
   w.Caller("x", 1500);
+  w.Caller("y", 1500);
+  gClock->Wait(1000, false);  // the port is not open yet: the line is not watched
+  EXPECT_EQ(w.now_ms, 1000);
+  ASSERT_EQ(gLine->Initialise(0x1C, 0), kFossilSignature);
+  w.refuseTransmit = true;
+  gClock->Wait(5000, true);  // a wait for output watches only the output
+  EXPECT_EQ(w.now_ms, 6000);
+  w.refuseTransmit = false;
+  w.now_ms = 0;
   gClock->Wait(5000, false);
   EXPECT_EQ(w.now_ms, 1500);
   gClock->Wait(5000, false);  // the byte is there: no wait
   EXPECT_EQ(w.now_ms, 1500);
   EXPECT_EQ(gLine->Receive(), 'x');
   gClock->Wait(5000, false);
+  EXPECT_EQ(w.now_ms, 3000);
+  EXPECT_EQ(gLine->Receive(), 'y');
+  gClock->Wait(3500, false);
   EXPECT_EQ(w.now_ms, 6500);
   gClock->Pause(250);
   EXPECT_EQ(w.now_ms, 6750);

@@ -173,3 +173,6 @@ void LoadFossilState() {
   lookahead.reset();
   afterCR = false;
 }
+
+// Whether a received byte is held back in the door.
+bool FossilHeldByte() { return lookahead.has_value(); }

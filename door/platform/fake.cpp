@@ -95,16 +95,19 @@ DateTime FakeClock::Now() { return w_.At(w_.now_ms); }
 
 void FakeClock::Pause(uint32_t ms) { w_.now_ms += ms; }
 
-// Jump to the end of the wait or to the next scripted input, whichever is first.
+// Jump to the end of the wait or to the next scripted input, whichever is
+// first. As the real wait does, a wait for output watches only the output,
+// and the line is watched only once its port is open and while it has carrier.
 void FakeClock::Wait(uint32_t ms, bool wantWrite) {
-  bool lineUp = gLine == &w_.line;
-  if (lineUp && !w_.callerInput.empty() && w_.callerInput.front().at_ms <= w_.now_ms) return;
-  if (!w_.localKeys.empty() && w_.localKeys.front().at_ms <= w_.now_ms) return;
-  if (wantWrite && lineUp && !w_.refuseTransmit && w_.blockLimit > 0) return;
+  bool lineUp = gLine == &w_.line && w_.portOpen && w_.CarrierUp();
   int64_t target = w_.now_ms + ms;
-  if (lineUp && !w_.callerInput.empty()) target = std::min(target, w_.callerInput.front().at_ms);
-  if (!w_.localKeys.empty()) target = std::min(target, w_.localKeys.front().at_ms);
-  if (lineUp && w_.carrierDropAt && *w_.carrierDropAt > w_.now_ms)
+  if (wantWrite) {
+    if (gLine == &w_.line && !w_.refuseTransmit && w_.blockLimit > 0) return;
+  } else {
+    if (lineUp && !w_.callerInput.empty()) target = std::min(target, w_.callerInput.front().at_ms);
+    if (!w_.localKeys.empty()) target = std::min(target, w_.localKeys.front().at_ms);
+  }
+  if (gLine == &w_.line && w_.carrierDropAt && *w_.carrierDropAt > w_.now_ms)
     target = std::min(target, *w_.carrierDropAt);
   w_.now_ms = std::max(target, w_.now_ms);
 }
@@ -113,7 +116,10 @@ void FakeClock::Wait(uint32_t ms, bool wantWrite) {
 uint16_t FakeLine::Initialise(uint8_t function, uint16_t dx) {
   ++w_.initialiseCalls;
   bool answers = function == 0x1C ? w_.answers1C : function == 0x04 ? w_.answers04 : false;
-  if (dx != 0x00FF) answers = answers && w_.acceptsPort;
+  if (dx != 0x00FF) {
+    answers = answers && w_.acceptsPort;
+    w_.portOpen = w_.portOpen || answers;
+  }
   return answers ? kFossilSignature : 0;
 }
 

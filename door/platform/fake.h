@@ -75,6 +75,7 @@ class FakeWorld {
   uint8_t flowControlMask = 0;
   int flowControlCalls = 0;
   int initialiseCalls = 0;
+  bool portOpen = false;          // a port was initialised: waits watch the line
 
   // The sysop's keyboard.
   std::deque<ScriptedByte> localKeys;

@@ -87,8 +87,12 @@ void DoorBody() {
 // Does nothing.
 void NoHook() {}
 
-// Give the processor back until input arrives or the next 5-second slot begins.
-void TimeSlice() { gClock->Wait(MsToNextSlot(gClock->Now()), false); }
+// Give the processor back until input arrives or the next 5-second slot
+// begins; a byte the door already holds needs no wait.
+void TimeSlice() {
+  if (FossilHeldByte()) return;
+  gClock->Wait(MsToNextSlot(gClock->Now()), false);
+}
 
 // Start values of the utility layer.
 void InitUtilityUnit() {

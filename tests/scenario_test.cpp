@@ -1,0 +1,700 @@
+// Whole games from a fresh copy of the kit: five callers enrol one after the
+// other in one game folder, a sixth is refused, then they shop, upgrade and
+// attack each other, one hangs up; after every call each file of the folder
+// is compared with what the game's rules say it must hold. Last, the built
+// program enrols a caller over FOSSIL=stdio in real time.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "door/runtime/termination.h"
+#include "game/battle.h"
+#include "tests/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Lines = std::vector<std::string>;
+using Units = std::array<int16_t, 7>;
+
+// Fake milliseconds between two keys: longer than any pause of the game
+// between them, far shorter than the inactivity limit.
+constexpr int64_t kKeyGap = 10000;
+
+const char kQuestion[] = "Have you ever used Gravlok Before? (y/n)";
+const char kOneWord[] = "Is your BBS user-name 1 word? (y/n)";
+const char kAliasPrompt[] = "What would you like for an alias?:";
+const char kClaimPrompt[] = "Rule Which Land?: (1-5)";
+const char kFull[] = "Sorry! There are already 5 players playing! Try Again Later!";
+const char kWarning1[] = "If Gravlok Crashes It\"s Because Your File Was Not Found";
+const char kWarning2[] = "Or Your BBS USER NAME Was Not One Word...";
+const char kNotEnough[] = "Sorry! You Don\"t Have Enough!";
+const char kNoCash[] = "Wheres Da Cash Man?";
+
+// ---------------------------------------------------------------- streams
+
+// The CR LF lines of a text (a last line without CR LF counts too).
+Lines CrLfLines(const std::string& text) {
+  Lines lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+// Lines joined with CR LF, each ended by one.
+std::string CrLf(const Lines& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// The text without its ANSI control sequences (Esc "[" ... final byte).
+std::string StripAnsi(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\x1b' && i + 1 < s.size() && s[i + 1] == '[') {
+      i += 2;
+      while (i < s.size() && !(s[i] >= 0x40 && s[i] <= 0x7e)) ++i;
+      continue;
+    }
+    out += s[i];
+  }
+  return out;
+}
+
+// The caller's screens: the stream cut at every form feed (the text before
+// the first one dropped), ANSI sequences removed, each as its CR LF lines.
+std::vector<Lines> Screens(const std::string& sent) {
+  const std::string plain = StripAnsi(sent);
+  std::vector<Lines> screens;
+  for (size_t ff = plain.find('\f'); ff != std::string::npos;) {
+    const size_t next = plain.find('\f', ff + 1);
+    screens.push_back(CrLfLines(plain.substr(ff + 1, next == std::string::npos ? std::string::npos : next - ff - 1)));
+    ff = next;
+  }
+  return screens;
+}
+
+// Whether a screen holds the text anywhere.
+bool Shows(const Lines& screen, const std::string& text) {
+  for (const auto& l : screen)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+// The one-line screens of a call whose line is one of these texts, in order.
+Lines OneLiners(const std::vector<Lines>& screens, const std::set<std::string>& texts) {
+  Lines out;
+  for (const auto& s : screens)
+    if (s.size() == 1 && texts.count(s[0])) out.push_back(s[0]);
+  return out;
+}
+
+// ------------------------------------------------------------- the model
+
+// A player file as the rules say it must read.
+struct Player {
+  std::string alias, land;
+  int16_t level = 1, points = 0, days = 0, money = 10000;
+  char gift = 't';
+  Units units{1, 0, 0, 0, 0, 0, 0};
+  std::string name;
+
+  std::string Text() const {
+    Lines lines = {alias, land, std::to_string(level), std::to_string(points), std::to_string(days),
+                   std::to_string(money), std::string(1, gift)};
+    for (int16_t u : units) lines.push_back(std::to_string(u));
+    lines.push_back(name);
+    return CrLf(lines);
+  }
+};
+
+// The losses of one side taken from its counts, with 16-bit wrap.
+void Lose(Units& units, const Units& losses) {
+  for (size_t k = 0; k < units.size(); ++k) units[k] = static_cast<int16_t>(units[k] - losses[k]);
+}
+
+// Every file the game folder must hold, and the game data behind them.
+struct Game {
+  std::map<std::string, std::string> files;  // name -> exact content
+  std::array<std::string, 5> landNames;
+  std::array<std::string, 5> rulers;
+  int count = 0;
+  Lines list;
+  std::map<std::string, Player> players;  // by BBS name
+
+  // The data files from the model.
+  void Sync() {
+    files["list.dat"] = CrLf(list);
+    Lines lands = {std::to_string(count)};
+    for (int n = 0; n < 5; ++n) {
+      lands.push_back(landNames[n]);
+      lands.push_back(rulers[n]);
+    }
+    files["lands.dat"] = CrLf(lands);
+    for (const auto& [name, p] : players) files[name + ".dat"] = p.Text();
+  }
+};
+
+// The folder holds exactly the model's files, nothing more (the program's
+// error log and the linked program aside).
+void ExpectFolder(const DoorHarness& h, Game& g) {
+  g.Sync();
+  std::set<std::string> seen;
+  for (const auto& e : fs::directory_iterator(h.dir)) {
+    const std::string name = e.path().filename().string();
+    if (name == "ERROR001.ERR" || name == "gravlok") continue;
+    seen.insert(name);
+    const auto it = g.files.find(name);
+    if (it == g.files.end()) {
+      ADD_FAILURE() << "unexpected file " << name << ":\n" << h.ReadFile(name);
+      continue;
+    }
+    EXPECT_EQ(it->second, h.ReadFile(name)) << name;
+  }
+  for (const auto& [name, content] : g.files) EXPECT_TRUE(seen.count(name)) << "missing " << name;
+}
+
+// A fresh game: the kit copied into the folder, its land table read for the
+// names (a fresh kit has count 0 and no rulers).
+void FreshGame(DoorHarness& h, Game& g) {
+  h.InstallKit();
+  for (const auto& e : fs::directory_iterator(h.dir))
+    g.files[e.path().filename().string()] = h.ReadFile(e.path().filename().string());
+  const Lines lands = CrLfLines(h.ReadFile("lands.dat"));
+  ASSERT_EQ(11u, lands.size()) << "the kit's lands.dat";
+  ASSERT_EQ("0", lands[0]);
+  for (int n = 0; n < 5; ++n) {
+    g.landNames[n] = lands[1 + 2 * n];
+    ASSERT_FALSE(g.landNames[n].empty());
+    ASSERT_LE(g.landNames[n].size(), 20u);
+    ASSERT_EQ("", lands[2 + 2 * n]);
+  }
+  ASSERT_EQ("", h.ReadFile("list.dat"));
+  ASSERT_TRUE(h.Exists("newday.dat"));
+}
+
+// --------------------------------------------------------------- battles
+
+// The battle's generator, written out independently of the game.
+struct Lcg {
+  uint32_t seed;
+  uint16_t Next(uint16_t n) {
+    seed = seed * 134775813u + 1u;
+    return static_cast<uint16_t>((static_cast<uint64_t>(seed) * n) >> 32);
+  }
+};
+
+// The seed the clock gives: hours, minutes, seconds and hundredths, a byte each.
+uint32_t SeedAt(const DateTime& t) {
+  return uint32_t{t.hour} << 24 | uint32_t{t.minute} << 16 | uint32_t{t.second} << 8 | t.hundredths;
+}
+
+// What a battle must draw: the outcome, then the defender's seven losses
+// (0 to 5), then the attacker's seven (0 to the table's maximum).
+struct Draws {
+  bool won = false;
+  Units defender{}, attacker{};
+};
+Draws Predict(uint32_t seed, bool scoreAtLeast23) {
+  static const uint16_t kMaxLost[7] = {6, 9, 6, 7, 6, 5, 9};
+  static const uint16_t kMaxWon[7] = {4, 6, 3, 5, 4, 4, 3};
+  Lcg g{seed};
+  Draws d;
+  d.won = scoreAtLeast23 ? g.Next(10) >= 3 : g.Next(5) >= 4;
+  for (auto& loss : d.defender) loss = static_cast<int16_t>(g.Next(6));
+  const uint16_t* max = d.won ? kMaxWon : kMaxLost;
+  for (int k = 0; k < 7; ++k) d.attacker[k] = static_cast<int16_t>(g.Next(max[k] + 1));
+  return d;
+}
+
+// The points of an army by the battle's table (below, at, above the mark;
+// some kinds give 2 more for a count of 0).
+int ArmyPoints(const Units& u) {
+  struct Row {
+    int below, at, above, mark, zeroExtra;
+  };
+  static const Row rows[7] = {{3, 4, 5, 15, 0}, {2, 3, 3, 5, 0},  {2, 3, 4, 5, 0},  {1, 0, 2, 15, 2},
+                              {1, 0, 2, 30, 2}, {5, 10, 10, 10, 0}, {1, 0, 3, 50, 2}};
+  int sum = 0;
+  for (int k = 0; k < 7; ++k) {
+    const Row& r = rows[k];
+    sum += u[k] < r.mark ? r.below + (u[k] == 0 ? r.zeroExtra : 0) : u[k] == r.mark ? r.at : r.above;
+  }
+  return sum;
+}
+
+// ----------------------------------------------------------------- calls
+
+// One call of the whole game: DOOR.SYS for the caller (on COM1, so the fake
+// line is his), his keys with fake time between them, then the run.
+class Call {
+ public:
+  Call(DoorHarness& h, Game& g, const std::string& name) : h_(h), g_(g) {
+    DoorSys sys;
+    sys.name = name;
+    h.WriteFile("DOOR.SYS", sys.Text());
+    g.files["DOOR.SYS"] = sys.Text();
+    h.world.carrierDropAt.reset();
+    from_ = h.world.sent.size();
+  }
+
+  // The caller types bytes gap fake ms after his previous key; the fake time they arrive.
+  int64_t Type(const std::string& bytes, int64_t gap = kKeyGap) {
+    h_.world.Caller(bytes, gap);
+    return h_.world.callerInput.back().at_ms;
+  }
+  // Each key in turn, kKeyGap apart.
+  void Keys(const Lines& keys) {
+    for (const auto& k : keys) Type(k);
+  }
+
+  // "a", "2" and the realm, the realm timed so that the battle, which draws
+  // 3000 ms after it, is won or lost; the draws it must take.
+  Draws Attack(int realm, bool win, bool scoreAtLeast23 = false) {
+    Type("a");
+    const int64_t before = Type("2");
+    for (int64_t gap = kKeyGap; gap < kKeyGap + 60000; gap += 10) {
+      const Draws d = Predict(SeedAt(h_.world.At(before + gap + 3000)), scoreAtLeast23);
+      if (d.won == win) {
+        Type(std::to_string(realm), gap);
+        return d;
+      }
+    }
+    ADD_FAILURE() << "no time gives that outcome";
+    return {};
+  }
+
+  // The carrier drops this long after the last key typed so far.
+  void HangUpAfter(int64_t ms) { h_.world.carrierDropAt = h_.world.callerInput.back().at_ms + ms; }
+
+  // Run the game; every key typed must have been read.
+  int Run() {
+    const int code = h_.Run();
+    EXPECT_TRUE(h_.world.callerInput.empty()) << h_.world.callerInput.size() << " keys left unread";
+    h_.world.callerInput.clear();
+    sent = h_.world.sent.substr(from_);
+    screens = Screens(sent);
+    return code;
+  }
+
+  std::string sent;             // what this call sent the caller
+  std::vector<Lines> screens;   // the same, as screens
+
+ private:
+  DoorHarness& h_;
+  Game& g_;
+  size_t from_ = 0;
+};
+
+// A new caller: his BBS name, the alias he types and the lands he asks for
+// at the claim prompt (the last one is free).
+struct Caller {
+  std::string name, alias;
+  std::vector<int> claims;
+};
+
+const Caller kCallers[] = {
+    {"Ann", "Vixen", {3}},
+    {"Bob", "Bob", {1}},  // alias and BBS name alike
+    {"Cyd", "Grim Reaper", {5}},
+    {"Dee", "Nova", {3, 1, 2}},  // two taken lands first
+    {"Eli", "Tor", {4}},
+};
+
+// The claim screen as the caller sees it: lands, then owners, then the prompt.
+Lines ClaimScreen(const Game& g) {
+  Lines s = {"Lands Of War:         Owned By:", ""};
+  for (int n = 0; n < 5; ++n) s.push_back(std::to_string(n + 1) + ": " + g.landNames[n]);
+  for (int n = 0; n < 5; ++n) s.push_back(g.rulers[n].empty() ? "Unowned" : g.rulers[n]);
+  s.insert(s.end(), {"", "", kClaimPrompt});
+  return s;
+}
+
+// The caller answers "n", "y", types his alias, claims his land, answers
+// "y" and quits with "g"; the model follows. Checks the screens from the
+// first claim to the main menu.
+void Enrol(DoorHarness& h, Game& g, const Caller& c) {
+  SCOPED_TRACE("enrolment of " + c.name);
+  Call call(h, g, c.name);
+  call.Keys({"n", "y", c.alias + "\r"});
+  for (int land : c.claims) call.Type(std::to_string(land));
+  call.Keys({"y", "g"});
+  const Lines claimScreen = ClaimScreen(g);
+  EXPECT_EQ(0, call.Run());
+
+  const int land = c.claims.back();
+  g.list.push_back(c.name);
+  g.count += 1;
+  g.rulers[land - 1] = c.alias;
+  Player p;
+  p.alias = c.alias;
+  p.land = "land" + std::to_string(land);
+  p.name = c.name;
+  g.players[c.name] = p;
+  ExpectFolder(h, g);
+
+  std::vector<Lines> want;
+  for (int n : c.claims) {
+    want.push_back(claimScreen);
+    if (n != land)
+      want.push_back({"Sorry! " + g.rulers[n - 1] + " has already claimed that land!"});
+  }
+  want.push_back({(land < 5 ? "Ok! You Now Are The Ruler Of: " : "Ok! You now Are The Ruler Of: ") +
+                  g.landNames[land - 1]});
+  want.push_back({"WRITING USER FILE!!"});
+  want.push_back({"Enter \"y\" At The Next Question...."});
+  want.push_back({kQuestion});
+  want.push_back({kWarning1, kWarning2});
+  size_t first = 0;
+  while (first < call.screens.size() && call.screens[first] != claimScreen) ++first;
+  ASSERT_LT(first, call.screens.size()) << call.sent;
+  ASSERT_GT(call.screens.size(), first + want.size()) << call.sent;
+  const std::vector<Lines> got(call.screens.begin() + first, call.screens.begin() + first + want.size());
+  EXPECT_EQ(want, got);
+  // Before the claim: the question, then the one-word question and the alias prompt.
+  EXPECT_EQ((Lines{kQuestion, kOneWord, kAliasPrompt}),
+            Lines(call.screens[first - 1].begin(), call.screens[first - 1].begin() + 3));
+  // Then the main menu: the first base screen.
+  EXPECT_TRUE(Shows(call.screens[first + want.size()], "Base Level 1"));
+}
+
+class ScenarioTest : public ::testing::Test {
+ protected:
+  void SetUp() override { FreshGame(h, g); }
+  void EnrolAll() {
+    for (const Caller& c : kCallers) Enrol(h, g, c);
+  }
+  Player& P(const std::string& name) { return g.players.at(name); }
+
+  DoorHarness h;
+  Game g;
+};
+
+}  // namespace
+
+TEST_F(ScenarioTest, FiveCallersEnrolFromAFreshKitAndTheSixthIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(EnrolAll());
+  EXPECT_EQ(5, g.count);
+
+  // The sixth: his name joins the list, then the count of 5 turns him away.
+  Call sixth(h, g, "Fay");
+  sixth.Keys({"n", "y", "Latecomer\r"});
+  EXPECT_EQ(0, sixth.Run());
+  g.list.push_back("Fay");
+  ExpectFolder(h, g);
+  EXPECT_FALSE(h.Exists("Fay.dat"));
+  EXPECT_EQ(kFull, sixth.screens.back().at(0)) << sixth.sent;
+  EXPECT_EQ(1u, sixth.screens.back().size());
+  EXPECT_EQ(std::string::npos, sixth.sent.find(kClaimPrompt));
+}
+
+TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
+  ASSERT_NO_FATAL_FAILURE(EnrolAll());
+  const std::set<std::string> storeTexts = {"Sold!", "Woah! SOLD!", kNoCash};
+
+  {
+    SCOPED_TRACE("Ann spends all her money, then is refused in the store and at the upgrade");
+    Call call(h, g, "Ann");
+    call.Keys({"y", "b", "1", "7", "q", "u", "g"});
+    EXPECT_EQ(0, call.Run());
+    P("Ann").units[0] = 6;
+    P("Ann").money = 0;
+    ExpectFolder(h, g);
+    EXPECT_EQ((Lines{"Sold!", kNoCash}), OneLiners(call.screens, storeTexts));
+    EXPECT_NE(std::string::npos, call.sent.find("Upgrading Your Base To Level 2 Will Cost $20,000"));
+    EXPECT_NE(std::string::npos, call.sent.find(kNotEnough));
+    EXPECT_EQ(std::string::npos, call.sent.find("Upgrade To Level 2? (y/n)"));
+  }
+  {
+    SCOPED_TRACE("Bob buys down to 100 dollars, reads his status, finds his own realm");
+    Call call(h, g, "Bob");
+    call.Keys({"y", "b", "2", "3", "5", "4", "4", "7", "7", "7", "7", "1", "q", "s", "x", "a", "2", "2", "3", "g"});
+    EXPECT_EQ(0, call.Run());
+    P("Bob").money = 100;
+    P("Bob").units = {1, 1, 1, 2, 1, 0, 3};
+    ExpectFolder(h, g);
+    EXPECT_EQ((Lines{"Sold!", "Sold!", "Sold!", "Sold!", "Sold!", "Sold!", "Sold!", "Sold!", kNoCash, kNoCash}),
+              OneLiners(call.screens, storeTexts));
+    const Lines status = {"Alias: Bob", "Ruler Of: Land Group 1", "Days Survived: ", "0", "Base Level: 1",
+                          "Tx2d Robots: 5", "S.C.A.R Tanks: 1", "3b7 Fighter Jets: 1", "Tss Missle Launchers: 2",
+                          "M16 Machine Guns: 10", "Gas Grenade Launchers: 3", "", "Hit [ANY KEY] To Continue..."};
+    EXPECT_NE(call.screens.end(), std::find(call.screens.begin(), call.screens.end(), status)) << call.sent;
+    // Realm 2 is Bob's own list line, and his alias is spelled like it.
+    EXPECT_NE(call.screens.end(),
+              std::find(call.screens.begin(), call.screens.end(), Lines{"You OWN That Land!"}));
+    EXPECT_EQ(std::string::npos, call.sent.find("The Battle Begins!"));
+  }
+  {
+    SCOPED_TRACE("the sysop's gift wraps Cyd's 30000 dollars to -30536");
+    P("Cyd").money = 30000;
+    P("Cyd").gift = 'f';
+    h.WriteFile("Cyd.dat", P("Cyd").Text());
+    Call call(h, g, "Cyd");
+    call.Keys({"y", "m", "x", "b", "7", "q", "u", "g"});
+    EXPECT_EQ(0, call.Run());
+    P("Cyd").money = -30536;
+    P("Cyd").gift = 't';
+    ExpectFolder(h, g);
+    EXPECT_NE(call.screens.end(),
+              std::find(call.screens.begin(), call.screens.end(),
+                        Lines{"The Current Warlord Has Presented $5000 Dollars As A Gift!"}));
+    EXPECT_EQ((Lines{kNoCash}), OneLiners(call.screens, storeTexts));
+    EXPECT_NE(std::string::npos, call.sent.find(kNotEnough));
+    // "m" shows the map of land 5, the land Cyd rules.
+    EXPECT_NE(std::string::npos, call.sent.find("Land Group 5"));
+    EXPECT_NE(std::string::npos, call.sent.find("Hit [ANY KEY] To Continue...."));
+  }
+  {
+    SCOPED_TRACE("Dee upgrades to level 2 with 25000, cannot afford level 3, buys a tank");
+    P("Dee").money = 25000;
+    h.WriteFile("Dee.dat", P("Dee").Text());
+    Call call(h, g, "Dee");
+    call.Keys({"y", "u", "y", "u", "y", "u", "n", "b", "2", "q", "g"});
+    EXPECT_EQ(0, call.Run());
+    P("Dee").level = 2;
+    P("Dee").points = 1000;
+    P("Dee").money = 0;
+    P("Dee").units[1] = 1;
+    ExpectFolder(h, g);
+    EXPECT_NE(call.screens.end(), std::find(call.screens.begin(), call.screens.end(), Lines{"Upgraded!"}));
+    EXPECT_NE(call.screens.end(), std::find(call.screens.begin(), call.screens.end(), Lines{kNotEnough}));
+    EXPECT_NE(std::string::npos, call.sent.find("Base Level 2"));
+  }
+  {
+    SCOPED_TRACE("with 30000 more Dee reaches level 3, the highest");
+    P("Dee").money = 30000;
+    h.WriteFile("Dee.dat", P("Dee").Text());
+    Call call(h, g, "Dee");
+    call.Keys({"y", "u", "y", "u", "g"});
+    EXPECT_EQ(0, call.Run());
+    P("Dee").level = 3;
+    P("Dee").points = 3000;
+    P("Dee").money = 0;
+    ExpectFolder(h, g);
+    EXPECT_NE(std::string::npos, call.sent.find("Base Level 3"));
+    EXPECT_NE(call.screens.end(),
+              std::find(call.screens.begin(), call.screens.end(),
+                        Lines{"You\"ve Upgraded To The Highest Level Possible!"}));
+  }
+  {
+    SCOPED_TRACE("Eli buys a jet, loses a battle against Ann (realm 1) and hangs up");
+    Call call(h, g, "Eli");
+    call.Keys({"y", "b", "3", "q"});
+    // 21 points against Ann's 21 and her level 1: -1.
+    const Draws d = call.Attack(1, /*win=*/false);
+    call.HangUpAfter(3000 + 5000 + 1000);  // back at the main menu
+    EXPECT_EQ(kTermCarrierLost, call.Run());
+    EXPECT_EQ(-1, BattleScore);
+    // Ann's losses are in her file at once; Eli's jet and losses are gone.
+    Lose(P("Ann").units, d.defender);
+    ExpectFolder(h, g);
+    EXPECT_EQ((Lines{"And The Result Is....."}),
+              OneLiners(call.screens, {"And The Result Is.....", "And The Result Is......"}));
+    EXPECT_NE(std::string::npos, h.ReadFile("ERROR001.ERR").find("Carrier Lost"));
+  }
+  {
+    SCOPED_TRACE("Eli buys robots, wins against Dee (realm 4), loses against Cyd (realm 3), quits");
+    Call call(h, g, "Eli");
+    call.Keys({"y", "b", "1", "q"});
+    P("Eli").units[0] = 6;
+    P("Eli").money = 0;
+    // 21 points against Dee's 21 and her level 3: -10.
+    const Draws first = call.Attack(4, /*win=*/true);
+    // At most 19 more: the second battle is drawn below 23 too.
+    const Draws second = call.Attack(3, /*win=*/false);
+    call.Keys({"g"});
+    EXPECT_EQ(0, call.Run());
+    Lose(P("Dee").units, first.defender);
+    Lose(P("Eli").units, first.attacker);
+    const int secondPoints = ArmyPoints(P("Eli").units) - 1 - ArmyPoints(P("Cyd").units);
+    Lose(P("Cyd").units, second.defender);
+    Lose(P("Eli").units, second.attacker);
+    EXPECT_EQ(-10 + secondPoints, BattleScore);
+    ExpectFolder(h, g);
+    EXPECT_EQ((Lines{"And The Result Is......", "And The Result Is....."}),
+              OneLiners(call.screens, {"And The Result Is.....", "And The Result Is......"}));
+  }
+  {
+    SCOPED_TRACE("Ann, with her losses loaded, attacks Eli (realm 5) and wins");
+    Call call(h, g, "Ann");
+    const int points = ArmyPoints(P("Ann").units) - 1 - ArmyPoints(P("Eli").units);
+    ASSERT_LT(points, 23);
+    const Draws d = call.Attack(5, /*win=*/true);
+    call.Keys({"g"});
+    // Ann's keys start with the answer to the question.
+    EXPECT_EQ(0, [&] {
+      h.world.callerInput.push_front({h.world.now_ms, 'y'});
+      return call.Run();
+    }());
+    Lose(P("Eli").units, d.defender);
+    Lose(P("Ann").units, d.attacker);
+    EXPECT_EQ(points, BattleScore);
+    ExpectFolder(h, g);
+  }
+  {
+    SCOPED_TRACE("Dee comes back: her file with its losses loads and saves unchanged");
+    Call call(h, g, "Dee");
+    call.Keys({"y", "s", "x", "g"});
+    EXPECT_EQ(0, call.Run());
+    ExpectFolder(h, g);
+    EXPECT_TRUE(call.sent.find("Base Level: 3") != std::string::npos);
+  }
+}
+
+// ------------------------------------------------------- the real program
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// The built program as a child in a game folder, FOSSIL=stdio, the caller
+// on two pipes.
+class Program {
+ public:
+  Program(const std::string& dir, const std::string& program) {
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "pipe";
+      return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();  // no terminal: the local screen is drawn nowhere
+      ::dup2(in[0], 0);
+      ::dup2(out[1], 1);
+      if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      ::setenv("FOSSIL", "stdio", 1);
+      ::unsetenv("KV_DEBUG");
+      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    write_ = in[1];
+    read_ = out[0];
+    if (pid_ < 0) ADD_FAILURE() << "fork";
+  }
+  ~Program() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (write_ >= 0) ::close(write_);
+    if (read_ >= 0) ::close(read_);
+  }
+
+  // Read until text has come times times in all; false when not within ms.
+  bool WaitFor(const std::string& text, int times = 1, int ms = 30000) {
+    const auto end = SteadyClock::now() + std::chrono::milliseconds(ms);
+    while (Count(text) < times)
+      if (!ReadSome(end)) return false;
+    return true;
+  }
+
+  // The caller types.
+  void Send(const std::string& bytes) {
+    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), ::write(write_, bytes.data(), bytes.size()));
+  }
+
+  // Read to the end of the output, then the exit code; -1 when the program
+  // has not closed its output within ms.
+  int Finish(int ms = 30000) {
+    const auto end = SteadyClock::now() + std::chrono::milliseconds(ms);
+    while (ReadSome(end)) {
+    }
+    if (SteadyClock::now() >= end) return -1;
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::string seen;  // every byte the caller received
+
+ private:
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (size_t at = seen.find(text); at != std::string::npos; at = seen.find(text, at + 1)) ++n;
+    return n;
+  }
+  // Read what came before the deadline; false at the end of the output or the deadline.
+  bool ReadSome(SteadyClock::time_point end) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{read_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
+    char buf[4096];
+    const ssize_t n = ::read(read_, buf, sizeof buf);
+    if (n <= 0) return false;
+    seen.append(buf, static_cast<size_t>(n));
+    return true;
+  }
+
+  pid_t pid_ = -1;
+  int write_ = -1, read_ = -1;
+};
+
+}  // namespace
+
+// The built program in real time (about 20 seconds of the game's pauses):
+// a new caller enrols from a fresh kit and leaves with "g".
+TEST(ScenarioProgram, NewCallerEnrolsFromAFreshKitOverStdio) {
+  DoorHarness h;
+  Game g;
+  ASSERT_NO_FATAL_FAILURE(FreshGame(h, g));
+  DoorSys sys;
+  sys.name = "Zoe";
+  h.WriteFile("DOOR.SYS", sys.Text());
+  g.files["DOOR.SYS"] = sys.Text();
+  const std::string program = h.dir + "gravlok";
+  ASSERT_EQ(0, ::symlink(GRAVLOK_BINARY, program.c_str()));
+
+  Program p(h.dir, program);
+  ASSERT_TRUE(p.WaitFor(kQuestion)) << p.seen;
+  p.Send("n");
+  ASSERT_TRUE(p.WaitFor(kOneWord)) << p.seen;
+  p.Send("y");
+  ASSERT_TRUE(p.WaitFor(kAliasPrompt)) << p.seen;
+  p.Send("Sparrow\r");
+  ASSERT_TRUE(p.WaitFor(kClaimPrompt)) << p.seen;
+  p.Send("2");
+  ASSERT_TRUE(p.WaitFor(kQuestion, 2)) << p.seen;
+  p.Send("y");
+  ASSERT_TRUE(p.WaitFor("Base Level 1")) << p.seen;
+  p.Send("g");
+  EXPECT_EQ(0, p.Finish()) << p.seen;
+
+  const std::string plain = StripAnsi(p.seen);
+  EXPECT_NE(std::string::npos, plain.find("Ok! You Now Are The Ruler Of: " + g.landNames[1]));
+  g.list = {"Zoe"};
+  g.count = 1;
+  g.rulers[1] = "Sparrow";
+  Player zoe;
+  zoe.alias = "Sparrow";
+  zoe.land = "land2";
+  zoe.name = "Zoe";
+  g.players["Zoe"] = zoe;
+  ExpectFolder(h, g);
+  EXPECT_FALSE(h.Exists("ERROR001.ERR"));
+}
