@@ -23,31 +23,6 @@ namespace {
 using Lines = std::vector<std::string>;
 using Counts = std::array<int16_t, kUnitKinds>;
 
-// The caller's screens: the stream cut at every form feed (text before the
-// first one dropped), each screen as its CR LF lines.
-std::vector<Lines> Screens(const std::string& sent) {
-  std::vector<Lines> screens;
-  size_t ff = sent.find('\f');
-  while (ff != std::string::npos) {
-    size_t next = sent.find('\f', ff + 1);
-    std::string body = sent.substr(ff + 1, next == std::string::npos ? std::string::npos : next - ff - 1);
-    Lines lines;
-    size_t pos = 0;
-    while (pos < body.size()) {
-      size_t end = body.find("\r\n", pos);
-      if (end == std::string::npos) {
-        lines.push_back(body.substr(pos));
-        break;
-      }
-      lines.push_back(body.substr(pos, end - pos));
-      pos = end + 2;
-    }
-    screens.push_back(lines);
-    ff = next;
-  }
-  return screens;
-}
-
 // The CR LF lines of a file.
 Lines FileLines(const std::string& text) {
   Lines lines;
@@ -339,7 +314,7 @@ TEST(BattleOutcome, OddsByScore) {
     EXPECT_EQ(c.scoreAtDraw, score);
     const std::vector<Lines> lost = {{"The Battle Begins!"}, {"And The Result Is....."}, {}, {"LOOSE"}, {}};
     const std::vector<Lines> won = {{"The Battle Begins!"}, {"And The Result Is......"}, {}, {"WIN"}};
-    EXPECT_EQ(c.won ? won : lost, Screens(sent));
+    EXPECT_EQ(c.won ? won : lost, CallerScreens(sent));
     EXPECT_EQ(8000, paused);
   }
 }
@@ -495,7 +470,7 @@ TEST(ChooseRealm, MessagesByEntryAndAlias) {
     }));
     std::vector<Lines> want = {{"Which Realm? (1-5):"}, {}};
     if (c.message != nullptr) want.back().push_back(c.message);
-    EXPECT_EQ(want, Screens(sent));
+    EXPECT_EQ(want, CallerScreens(sent));
     EXPECT_EQ(c.message != nullptr ? 2000 : 0, paused);
     EXPECT_EQ("", target);
     EXPECT_FALSE(leave);
@@ -561,7 +536,7 @@ TEST(BattleRefusal, MissingTargetAndBadNames) {
       leave = LeaveAttackMenu;
       score = BattleScore;
     }));
-    EXPECT_EQ((std::vector<Lines>{{kRefusal}}), Screens(sent));
+    EXPECT_EQ((std::vector<Lines>{{kRefusal}}), CallerScreens(sent));
     EXPECT_EQ(3000, paused);
     EXPECT_TRUE(leave);
     EXPECT_EQ(7, score);
@@ -593,7 +568,7 @@ TEST(BattleRefusal, NoArmyBackToTheAttackMenu) {
     }));
     const std::vector<Lines> want = {{},   {"WAR"},  kMenu, {"Which Realm? (1-5):"},
                                      {},   {},       {"NOARM"}, kMenu};
-    EXPECT_EQ(want, Screens(sent));
+    EXPECT_EQ(want, CallerScreens(sent));
     EXPECT_EQ(8000, paused);
     EXPECT_EQ(0, score);
     EXPECT_FALSE(h.Exists("Eve.dat"));
@@ -624,7 +599,7 @@ TEST(AttackMenu, KeysAndTheRealmTable) {
   table.push_back("Hit [ANY KEY] To Continue...");
   const std::vector<Lines> want = {{}, {"WAR"}, kMenu, kMenu, kMenu, {}, table, kMenu,
                                    {"Which Realm? (1-5):"}, {}, kMenu};
-  EXPECT_EQ(want, Screens(sent));
+  EXPECT_EQ(want, CallerScreens(sent));
   EXPECT_EQ(4000, paused);
   EXPECT_TRUE(h.world.localKeys.empty());
 }
@@ -688,7 +663,7 @@ TEST(AttackMenu, BattleAndRefusalReturnToTheMainMenu) {
       AttackMenu();
       sent = f.h.world.sent;
     }));
-    const std::vector<Lines> screens = Screens(sent);
+    const std::vector<Lines> screens = CallerScreens(sent);
     ASSERT_FALSE(screens.empty());
     EXPECT_EQ(Lines{kRefusal}, screens.back());
   }

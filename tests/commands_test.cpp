@@ -17,31 +17,6 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// The caller's screens: the stream cut at every form feed (text before the
-// first one dropped), each screen as its CR LF lines.
-std::vector<Lines> Screens(const std::string& sent) {
-  std::vector<Lines> screens;
-  size_t ff = sent.find('\f');
-  while (ff != std::string::npos) {
-    size_t next = sent.find('\f', ff + 1);
-    std::string body = sent.substr(ff + 1, next == std::string::npos ? std::string::npos : next - ff - 1);
-    Lines lines;
-    size_t pos = 0;
-    while (pos < body.size()) {
-      size_t end = body.find("\r\n", pos);
-      if (end == std::string::npos) {
-        lines.push_back(body.substr(pos));
-        break;
-      }
-      lines.push_back(body.substr(pos, end - pos));
-      pos = end + 2;
-    }
-    screens.push_back(lines);
-    ff = next;
-  }
-  return screens;
-}
-
 // The colour sequence of an ANSI caller for foreground fore on black.
 std::string Seq(int fore) {
   static const char ansi[] = "04261537";
@@ -127,7 +102,7 @@ TEST(StatusScreen, UnitRowsShowTheFixedTextOfTheirCase) {
     if (c.line != nullptr) want.push_back(c.line);
     want.push_back("");
     want.push_back("Hit [ANY KEY] To Continue...");
-    EXPECT_EQ(std::vector<Lines>{want}, Screens(streams[i]));
+    EXPECT_EQ(std::vector<Lines>{want}, CallerScreens(streams[i]));
   }
 }
 
@@ -163,7 +138,7 @@ TEST(StatusScreen, DaysAndBaseLevelCases) {
     Lines want = {"Alias: Blaze", "Ruler Of: Land Group 3", "Days Survived: "};
     want.insert(want.end(), cases[i].middle.begin(), cases[i].middle.end());
     want.insert(want.end(), {"Tx2d Robots: 5", "", "Hit [ANY KEY] To Continue..."});
-    EXPECT_EQ(std::vector<Lines>{want}, Screens(streams[i]));
+    EXPECT_EQ(std::vector<Lines>{want}, CallerScreens(streams[i]));
   }
 }
 
@@ -266,7 +241,7 @@ TEST(UpgradeBase, MoneyEdgesAndLevels) {
     EXPECT_EQ(c.wantLevel, after.BaseLevel);
     EXPECT_EQ(c.wantPoints, after.BasePoints);
     EXPECT_EQ(c.wantMoney, after.Money);
-    EXPECT_EQ(c.screens, Screens(h.world.sent));
+    EXPECT_EQ(c.screens, CallerScreens(h.world.sent));
     EXPECT_EQ(c.pausedMs, paused);
     EXPECT_TRUE(h.world.localKeys.empty()) << "a key was left unread";
   }

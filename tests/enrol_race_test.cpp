@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 constexpr int64_t kKeyGap = 10000;
 const char* const kTaken3 = " has already claimed that land!";
 
-// Lines joined with CR LF, each ended by one.
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
-
 // The land table file with the five names of the test game.
 std::string Lands(int count, const std::vector<std::string>& rulers) {
   const char* names[] = {"North", "East", "South", "West", "Mid"};

@@ -24,31 +24,6 @@ const char* const kQuestion = "Have you ever used Gravlok Before? (y/n)";
 const char* const kClaimPrompt = "Rule Which Land?: (1-5)";
 const char* const kFull = "Sorry! There are already 5 players playing! Try Again Later!";
 
-// Lines joined with CR LF, each ended by one.
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
-
-// How often needle occurs in text.
-size_t Count(const std::string& text, const std::string& needle) {
-  size_t n = 0;
-  for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1)) ++n;
-  return n;
-}
-
-// Whether the needles occur in text in this order.
-bool InOrder(const std::string& text, const std::vector<std::string>& needles) {
-  size_t pos = 0;
-  for (const auto& n : needles) {
-    pos = text.find(n, pos);
-    if (pos == std::string::npos) return false;
-    pos += n.size();
-  }
-  return true;
-}
-
 // The land table file: the count and five name and ruler pairs.
 std::string Lands(int count, const std::vector<std::string>& rulers,
                   const std::vector<std::string>& names = {"North", "East", "South", "West", "Mid"}) {

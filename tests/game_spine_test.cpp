@@ -25,20 +25,6 @@ constexpr int64_t kKeyGap = 10000;
 const char* const kQuestion = "Have you ever used Gravlok Before? (y/n)";
 const char* const kRefusal = "Sorry! Your BBS user-name can not be used as a file name.";
 
-// Lines joined with CR LF, each ended by one.
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
-
-// How often needle occurs in text.
-size_t Count(const std::string& text, const std::string& needle) {
-  size_t n = 0;
-  for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1)) ++n;
-  return n;
-}
-
 // The names in the game folder.
 std::set<std::string> Names(const DoorHarness& h) {
   std::set<std::string> out;

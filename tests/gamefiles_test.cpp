@@ -20,13 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Lines joined with CR LF, each ended by one.
-std::string CrLf(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
-}
-
 // The names in the game folder.
 std::set<std::string> Names(const DoorHarness& h) {
   std::set<std::string> out;

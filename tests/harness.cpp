@@ -124,3 +124,48 @@ std::string DoorHarness::Screen() const {
 }
 
 std::string Esc(const std::string& afterEsc) { return "\x1b" + afterEsc; }
+
+std::string CrLf(const Lines& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+size_t Count(const std::string& text, const std::string& needle) {
+  size_t n = 0;
+  for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1)) ++n;
+  return n;
+}
+
+bool InOrder(const std::string& text, const Lines& needles) {
+  size_t pos = 0;
+  for (const auto& n : needles) {
+    pos = text.find(n, pos);
+    if (pos == std::string::npos) return false;
+    pos += n.size();
+  }
+  return true;
+}
+
+std::vector<Lines> CallerScreens(const std::string& sent) {
+  std::vector<Lines> screens;
+  size_t ff = sent.find('\f');
+  while (ff != std::string::npos) {
+    size_t next = sent.find('\f', ff + 1);
+    std::string body = sent.substr(ff + 1, next == std::string::npos ? std::string::npos : next - ff - 1);
+    Lines lines;
+    size_t pos = 0;
+    while (pos < body.size()) {
+      size_t end = body.find("\r\n", pos);
+      if (end == std::string::npos) {
+        lines.push_back(body.substr(pos));
+        break;
+      }
+      lines.push_back(body.substr(pos, end - pos));
+      pos = end + 2;
+    }
+    screens.push_back(lines);
+    ff = next;
+  }
+  return screens;
+}

@@ -59,3 +59,35 @@ class DoorHarness {
 
 // A byte string written with escapes: "\x1b[0;1;37;40m" and so on.
 std::string Esc(const std::string& afterEsc);
+
+using Lines = std::vector<std::string>;
+
+// Lines joined with CR LF, each ended by one.
+std::string CrLf(const Lines& lines);
+// How often needle occurs in text.
+size_t Count(const std::string& text, const std::string& needle);
+// Whether the needles occur in text in this order.
+bool InOrder(const std::string& text, const Lines& needles);
+// The caller's screens: the stream cut at every form feed (text before the
+// first one dropped), each screen as its CR LF lines.
+std::vector<Lines> CallerScreens(const std::string& sent);
+
+// A clock that passes the time on to another and keeps a copy of the local
+// screen at every pause.
+class SnapshotClock : public Clock {
+ public:
+  explicit SnapshotClock(Clock& inner) : inner_(inner) {}
+  DateTime Now() override { return inner_.Now(); }
+  void Pause(uint32_t ms) override {
+    pauses.push_back(ms);
+    shots.push_back(LocalScreen);
+    inner_.Pause(ms);
+  }
+  void Wait(uint32_t ms, bool wantWrite) override { inner_.Wait(ms, wantWrite); }
+
+  std::vector<uint32_t> pauses;
+  std::vector<TextScreen> shots;
+
+ private:
+  Clock& inner_;
+};

@@ -9,27 +9,9 @@
 #include "door/platform/screen.h"
 #include "door/runtime/doorvars.h"
 #include "door/sysop/window.h"
+#include "tests/harness.h"
 
 namespace {
-
-// A clock that keeps a copy of the local screen at every pause.
-class SnapshotClock : public Clock {
- public:
-  explicit SnapshotClock(Clock& inner) : inner_(inner) {}
-  DateTime Now() override { return inner_.Now(); }
-  void Pause(uint32_t ms) override {
-    pauses.push_back(ms);
-    shots.push_back(LocalScreen);
-    inner_.Pause(ms);
-  }
-  void Wait(uint32_t ms, bool wantWrite) override { inner_.Wait(ms, wantWrite); }
-
-  std::vector<uint32_t> pauses;
-  std::vector<TextScreen> shots;
-
- private:
-  Clock& inner_;
-};
 
 // n characters of a screen from (c, r).
 std::string Chars(const TextScreen& s, int c, int r, int n) {
