@@ -10,13 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <map>
-#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -24,6 +23,7 @@
 #include "door/runtime/termination.h"
 #include "game/battle.h"
 #include "tests/harness.h"
+#include "tests/program.h"
 
 namespace {
 
@@ -59,13 +59,6 @@ Lines CrLfLines(const std::string& text) {
     pos = end + 2;
   }
   return lines;
-}
-
-// Lines joined with CR LF, each ended by one.
-std::string CrLf(const Lines& lines) {
-  std::string out;
-  for (const auto& l : lines) out += l + "\r\n";
-  return out;
 }
 
 // The text without its ANSI control sequences (Esc "[" ... final byte).
@@ -156,14 +149,14 @@ struct Game {
   }
 };
 
-// The folder holds exactly the model's files, nothing more (the program's
-// error log and the linked program aside).
+// The folder holds exactly the model's files, nothing more (the linked
+// program aside).
 void ExpectFolder(const DoorHarness& h, Game& g) {
   g.Sync();
   std::set<std::string> seen;
   for (const auto& e : fs::directory_iterator(h.dir)) {
     const std::string name = e.path().filename().string();
-    if (name == "ERROR001.ERR" || name == "gravlok") continue;
+    if (name == "gravlok") continue;
     seen.insert(name);
     const auto it = g.files.find(name);
     if (it == g.files.end()) {
@@ -230,7 +223,7 @@ Draws Predict(uint32_t seed, bool scoreAtLeast23) {
 
 // The points of an army by the battle's table (below, at, above the mark;
 // some kinds give 2 more for a count of 0).
-int ArmyPoints(const Units& u) {
+int TablePoints(const Units& u) {
   struct Row {
     int below, at, above, mark, zeroExtra;
   };
@@ -250,7 +243,7 @@ int ArmyPoints(const Units& u) {
 // line is his), his keys with fake time between them, then the run.
 class Call {
  public:
-  Call(DoorHarness& h, Game& g, const std::string& name) : h_(h), g_(g) {
+  Call(DoorHarness& h, Game& g, const std::string& name) : h_(h) {
     DoorSys sys;
     sys.name = name;
     h.WriteFile("DOOR.SYS", sys.Text());
@@ -303,7 +296,6 @@ class Call {
 
  private:
   DoorHarness& h_;
-  Game& g_;
   size_t from_ = 0;
 };
 
@@ -373,17 +365,41 @@ void Enrol(DoorHarness& h, Game& g, const Caller& c) {
   const std::vector<Lines> got(call.screens.begin() + first, call.screens.begin() + first + want.size());
   EXPECT_EQ(want, got);
   // Before the claim: the question, then the one-word question and the alias prompt.
+  ASSERT_GE(first, 1u);
+  ASSERT_GE(call.screens[first - 1].size(), 3u);
   EXPECT_EQ((Lines{kQuestion, kOneWord, kAliasPrompt}),
             Lines(call.screens[first - 1].begin(), call.screens[first - 1].begin() + 3));
-  // Then the main menu: the first base screen.
-  EXPECT_TRUE(Shows(call.screens[first + want.size()], "Base Level 1"));
+  // Then the main menu: the first base screen (the file display clears once more).
+  size_t menu = first + want.size();
+  while (menu < call.screens.size() && call.screens[menu].empty()) ++menu;
+  ASSERT_LT(menu, call.screens.size());
+  EXPECT_TRUE(Shows(call.screens[menu], "Base Level 1"));
 }
 
 class ScenarioTest : public ::testing::Test {
  protected:
   void SetUp() override { FreshGame(h, g); }
   void EnrolAll() {
-    for (const Caller& c : kCallers) Enrol(h, g, c);
+    for (const Caller& c : kCallers) {
+      Enrol(h, g, c);
+      if (HasFatalFailure()) return;
+    }
+  }
+  // The sixth caller: his name joins the list, then the count of 5 turns
+  // him away before the claim, with exit code 0 and no player file.
+  void RefuseSixth() {
+    SCOPED_TRACE("the sixth caller");
+    Call sixth(h, g, "Fay");
+    sixth.Keys({"n", "y", "Latecomer\r"});
+    EXPECT_EQ(0, sixth.Run());
+    g.list.push_back("Fay");
+    ExpectFolder(h, g);
+    EXPECT_FALSE(h.Exists("Fay.dat"));
+    // The refusal, then the screen the exit routine clears.
+    ASSERT_GE(sixth.screens.size(), 2u);
+    EXPECT_EQ((std::vector<Lines>{{kFull}, {}}),
+              std::vector<Lines>(sixth.screens.end() - 2, sixth.screens.end()));
+    EXPECT_EQ(std::string::npos, sixth.sent.find(kClaimPrompt));
   }
   Player& P(const std::string& name) { return g.players.at(name); }
 
@@ -396,21 +412,12 @@ class ScenarioTest : public ::testing::Test {
 TEST_F(ScenarioTest, FiveCallersEnrolFromAFreshKitAndTheSixthIsRefused) {
   ASSERT_NO_FATAL_FAILURE(EnrolAll());
   EXPECT_EQ(5, g.count);
-
-  // The sixth: his name joins the list, then the count of 5 turns him away.
-  Call sixth(h, g, "Fay");
-  sixth.Keys({"n", "y", "Latecomer\r"});
-  EXPECT_EQ(0, sixth.Run());
-  g.list.push_back("Fay");
-  ExpectFolder(h, g);
-  EXPECT_FALSE(h.Exists("Fay.dat"));
-  EXPECT_EQ(kFull, sixth.screens.back().at(0)) << sixth.sent;
-  EXPECT_EQ(1u, sixth.screens.back().size());
-  EXPECT_EQ(std::string::npos, sixth.sent.find(kClaimPrompt));
+  RefuseSixth();
 }
 
 TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
   ASSERT_NO_FATAL_FAILURE(EnrolAll());
+  ASSERT_NO_FATAL_FAILURE(RefuseSixth());  // a sixth list line, never a realm
   const std::set<std::string> storeTexts = {"Sold!", "Woah! SOLD!", kNoCash};
 
   {
@@ -508,10 +515,12 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
     EXPECT_EQ(-1, BattleScore);
     // Ann's losses are in her file at once; Eli's jet and losses are gone.
     Lose(P("Ann").units, d.defender);
+    const std::string log = h.ReadFile("ERROR001.ERR");
+    EXPECT_NE(std::string::npos, log.find("Carrier Lost"));
+    g.files["ERROR001.ERR"] = log;  // and no later call adds to it
     ExpectFolder(h, g);
     EXPECT_EQ((Lines{"And The Result Is....."}),
               OneLiners(call.screens, {"And The Result Is.....", "And The Result Is......"}));
-    EXPECT_NE(std::string::npos, h.ReadFile("ERROR001.ERR").find("Carrier Lost"));
   }
   {
     SCOPED_TRACE("Eli buys robots, wins against Dee (realm 4), loses against Cyd (realm 3), quits");
@@ -527,7 +536,7 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
     EXPECT_EQ(0, call.Run());
     Lose(P("Dee").units, first.defender);
     Lose(P("Eli").units, first.attacker);
-    const int secondPoints = ArmyPoints(P("Eli").units) - 1 - ArmyPoints(P("Cyd").units);
+    const int secondPoints = TablePoints(P("Eli").units) - 1 - TablePoints(P("Cyd").units);
     Lose(P("Cyd").units, second.defender);
     Lose(P("Eli").units, second.attacker);
     EXPECT_EQ(-10 + secondPoints, BattleScore);
@@ -538,15 +547,12 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
   {
     SCOPED_TRACE("Ann, with her losses loaded, attacks Eli (realm 5) and wins");
     Call call(h, g, "Ann");
-    const int points = ArmyPoints(P("Ann").units) - 1 - ArmyPoints(P("Eli").units);
+    const int points = TablePoints(P("Ann").units) - 1 - TablePoints(P("Eli").units);
     ASSERT_LT(points, 23);
+    call.Keys({"y"});
     const Draws d = call.Attack(5, /*win=*/true);
     call.Keys({"g"});
-    // Ann's keys start with the answer to the question.
-    EXPECT_EQ(0, [&] {
-      h.world.callerInput.push_front({h.world.now_ms, 'y'});
-      return call.Run();
-    }());
+    EXPECT_EQ(0, call.Run());
     Lose(P("Eli").units, d.defender);
     Lose(P("Ann").units, d.attacker);
     EXPECT_EQ(points, BattleScore);
@@ -562,101 +568,6 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
   }
 }
 
-// ------------------------------------------------------- the real program
-
-namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
-// The built program as a child in a game folder, FOSSIL=stdio, the caller
-// on two pipes.
-class Program {
- public:
-  Program(const std::string& dir, const std::string& program) {
-    int in[2], out[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) {
-      ADD_FAILURE() << "pipe";
-      return;
-    }
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::setsid();  // no terminal: the local screen is drawn nowhere
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      if (::chdir(dir.c_str()) != 0) ::_exit(126);
-      ::setenv("FOSSIL", "stdio", 1);
-      ::unsetenv("KV_DEBUG");
-      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    write_ = in[1];
-    read_ = out[0];
-    if (pid_ < 0) ADD_FAILURE() << "fork";
-  }
-  ~Program() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    if (write_ >= 0) ::close(write_);
-    if (read_ >= 0) ::close(read_);
-  }
-
-  // Read until text has come times times in all; false when not within ms.
-  bool WaitFor(const std::string& text, int times = 1, int ms = 30000) {
-    const auto end = SteadyClock::now() + std::chrono::milliseconds(ms);
-    while (Count(text) < times)
-      if (!ReadSome(end)) return false;
-    return true;
-  }
-
-  // The caller types.
-  void Send(const std::string& bytes) {
-    ASSERT_EQ(static_cast<ssize_t>(bytes.size()), ::write(write_, bytes.data(), bytes.size()));
-  }
-
-  // Read to the end of the output, then the exit code; -1 when the program
-  // has not closed its output within ms.
-  int Finish(int ms = 30000) {
-    const auto end = SteadyClock::now() + std::chrono::milliseconds(ms);
-    while (ReadSome(end)) {
-    }
-    if (SteadyClock::now() >= end) return -1;
-    int status = 0;
-    if (::waitpid(pid_, &status, 0) != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
-  std::string seen;  // every byte the caller received
-
- private:
-  int Count(const std::string& text) const {
-    int n = 0;
-    for (size_t at = seen.find(text); at != std::string::npos; at = seen.find(text, at + 1)) ++n;
-    return n;
-  }
-  // Read what came before the deadline; false at the end of the output or the deadline.
-  bool ReadSome(SteadyClock::time_point end) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now()).count();
-    if (left <= 0) return false;
-    pollfd p{read_, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left)) <= 0) return false;
-    char buf[4096];
-    const ssize_t n = ::read(read_, buf, sizeof buf);
-    if (n <= 0) return false;
-    seen.append(buf, static_cast<size_t>(n));
-    return true;
-  }
-
-  pid_t pid_ = -1;
-  int write_ = -1, read_ = -1;
-};
-
-}  // namespace
-
 // The built program in real time (about 20 seconds of the game's pauses):
 // a new caller enrols from a fresh kit and leaves with "g".
 TEST(ScenarioProgram, NewCallerEnrolsFromAFreshKitOverStdio) {
@@ -670,7 +581,8 @@ TEST(ScenarioProgram, NewCallerEnrolsFromAFreshKitOverStdio) {
   const std::string program = h.dir + "gravlok";
   ASSERT_EQ(0, ::symlink(GRAVLOK_BINARY, program.c_str()));
 
-  Program p(h.dir, program);
+  DoorProcess p;
+  p.StartOnPipes(h.dir, program);
   ASSERT_TRUE(p.WaitFor(kQuestion)) << p.seen;
   p.Send("n");
   ASSERT_TRUE(p.WaitFor(kOneWord)) << p.seen;
@@ -679,7 +591,7 @@ TEST(ScenarioProgram, NewCallerEnrolsFromAFreshKitOverStdio) {
   p.Send("Sparrow\r");
   ASSERT_TRUE(p.WaitFor(kClaimPrompt)) << p.seen;
   p.Send("2");
-  ASSERT_TRUE(p.WaitFor(kQuestion, 2)) << p.seen;
+  ASSERT_TRUE(p.WaitFor(kQuestion, 30000, 2)) << p.seen;
   p.Send("y");
   ASSERT_TRUE(p.WaitFor("Base Level 1")) << p.seen;
   p.Send("g");
@@ -695,6 +607,5 @@ TEST(ScenarioProgram, NewCallerEnrolsFromAFreshKitOverStdio) {
   zoe.land = "land2";
   zoe.name = "Zoe";
   g.players["Zoe"] = zoe;
-  ExpectFolder(h, g);
-  EXPECT_FALSE(h.Exists("ERROR001.ERR"));
+  ExpectFolder(h, g);  // no error log either
 }
