@@ -23,32 +23,6 @@ namespace {
 using Lines = std::vector<std::string>;
 using Counts = std::array<int16_t, kUnitKinds>;
 
-// The CR LF lines of a file.
-Lines FileLines(const std::string& text) {
-  Lines lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find("\r\n", pos);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return lines;
-}
-
-// A new player's record, as enrolment leaves it.
-PlayerRecord NewRecord(const std::string& alias, const std::string& caller) {
-  PlayerRecord r;
-  r.Alias = alias;
-  r.LandKey = "land1";
-  r.BaseLevel = 1;
-  r.Money = 10000;
-  r.GiftFlag = 't';
-  r.TxRobots = 1;
-  r.CallerName = caller;
-  return r;
-}
-
 PlayerRecord WithCounts(PlayerRecord r, const Counts& c) {
   for (int k = 0; k < kUnitKinds; ++k) UnitCount(r, k) = c[k];
   return r;
@@ -74,7 +48,7 @@ std::string RecordText(const PlayerRecord& r) {
 
 // The seven unit counts of a player file (lines 8 to 14).
 Counts FileCounts(const std::string& text) {
-  Lines lines = FileLines(text);
+  Lines lines = SplitCrLf(text);
   Counts c{};
   for (int k = 0; k < kUnitKinds; ++k) c[k] = static_cast<int16_t>(std::stoi(lines.at(7 + k)));
   return c;
@@ -595,7 +569,7 @@ TEST(AttackMenu, KeysAndTheRealmTable) {
     paused = h.world.now_ms - start;
     sent = h.world.sent;
   }));
-  Lines table = FileLines(lands);
+  Lines table = SplitCrLf(lands);
   table.push_back("Hit [ANY KEY] To Continue...");
   const std::vector<Lines> want = {{}, {"WAR"}, kMenu, kMenu, kMenu, {}, table, kMenu,
                                    {"Which Realm? (1-5):"}, {}, kMenu};

@@ -23,19 +23,6 @@ std::string Seq(int fore) {
   return Esc(std::string("[0;") + (fore > 7 ? "1" : "0") + ";3" + ansi[fore & 7] + ";40m");
 }
 
-// A new player's record, as enrolment leaves it.
-PlayerRecord NewRecord(const std::string& alias) {
-  PlayerRecord r;
-  r.Alias = alias;
-  r.LandKey = "land1";
-  r.BaseLevel = 1;
-  r.Money = 10000;
-  r.GiftFlag = 't';
-  r.TxRobots = 1;
-  r.CallerName = "DAVE";
-  return r;
-}
-
 // Fresh game state and a plain caller on the line (LocalMode off, no ANSI).
 void PlainCaller() {
   LoadGameState();

@@ -169,3 +169,27 @@ std::vector<Lines> CallerScreens(const std::string& sent) {
   }
   return screens;
 }
+
+Lines SplitCrLf(const std::string& text) {
+  Lines lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find("\r\n", pos);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+PlayerRecord NewRecord(const std::string& alias, const std::string& caller) {
+  PlayerRecord r;
+  r.Alias = alias;
+  r.LandKey = "land1";
+  r.BaseLevel = 1;
+  r.Money = 10000;
+  r.GiftFlag = 't';
+  r.TxRobots = 1;
+  r.CallerName = caller;
+  return r;
+}

@@ -8,6 +8,7 @@
 
 #include "door/platform/fake.h"
 #include "door/platform/screen.h"
+#include "game/gamefiles.h"
 
 // A DOOR.SYS in the GAP/PCBoard layout.
 struct DoorSys {
@@ -57,6 +58,9 @@ class DoorHarness {
   std::string oldCwd_;
 };
 
+// A new player's record, as enrolment leaves it.
+PlayerRecord NewRecord(const std::string& alias, const std::string& caller = "DAVE");
+
 // A byte string written with escapes: "\x1b[0;1;37;40m" and so on.
 std::string Esc(const std::string& afterEsc);
 
@@ -64,6 +68,8 @@ using Lines = std::vector<std::string>;
 
 // Lines joined with CR LF, each ended by one.
 std::string CrLf(const Lines& lines);
+// The CR LF lines of a text (a last line without CR LF counts too).
+Lines SplitCrLf(const std::string& text);
 // How often needle occurs in text.
 size_t Count(const std::string& text, const std::string& needle);
 // Whether the needles occur in text in this order.

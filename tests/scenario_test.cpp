@@ -48,19 +48,6 @@ const char kNoCash[] = "Wheres Da Cash Man?";
 
 // ---------------------------------------------------------------- streams
 
-// The CR LF lines of a text (a last line without CR LF counts too).
-Lines CrLfLines(const std::string& text) {
-  Lines lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find("\r\n", pos);
-    if (end == std::string::npos) end = text.size();
-    lines.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return lines;
-}
-
 // The text without its ANSI control sequences (Esc "[" ... final byte).
 std::string StripAnsi(const std::string& s) {
   std::string out;
@@ -82,7 +69,7 @@ std::vector<Lines> Screens(const std::string& sent) {
   std::vector<Lines> screens;
   for (size_t ff = plain.find('\f'); ff != std::string::npos;) {
     const size_t next = plain.find('\f', ff + 1);
-    screens.push_back(CrLfLines(plain.substr(ff + 1, next == std::string::npos ? std::string::npos : next - ff - 1)));
+    screens.push_back(SplitCrLf(plain.substr(ff + 1, next == std::string::npos ? std::string::npos : next - ff - 1)));
     ff = next;
   }
   return screens;
@@ -174,7 +161,7 @@ void FreshGame(DoorHarness& h, Game& g) {
   h.InstallKit();
   for (const auto& e : fs::directory_iterator(h.dir))
     g.files[e.path().filename().string()] = h.ReadFile(e.path().filename().string());
-  const Lines lands = CrLfLines(h.ReadFile("lands.dat"));
+  const Lines lands = SplitCrLf(h.ReadFile("lands.dat"));
   ASSERT_EQ(11u, lands.size()) << "the kit's lands.dat";
   ASSERT_EQ("0", lands[0]);
   for (int n = 0; n < 5; ++n) {
