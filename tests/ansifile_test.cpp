@@ -4,15 +4,26 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "door/console/ansifile.h"
+#include "door/console/keys.h"
 #include "door/console/output.h"
+#include "door/platform/platform.h"
 #include "door/platform/screen.h"
 #include "door/runtime/doorvars.h"
 #include "door/sysop/statusline.h"
 #include "tests/harness.h"
 
 namespace {
+
+// The cells of the status line's rows 24 and 25.
+std::vector<Cell> StatusRows() {
+  std::vector<Cell> v;
+  for (int r = 24; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) v.push_back(LocalScreen.At(c, r));
+  return v;
+}
 
 class AnsiFileTest : public ::testing::Test {
  protected:
@@ -122,9 +133,19 @@ TEST_F(AnsiFileTest, StatusLineOnClearsTheCallerWithFormFeed) {
     LocalMode = false;
     AnsiMode = true;
     StatusLineOn = true;
+    DoorTick();  // this 5-second slot's redraw is done
+    DrawStatusLine();
+    const std::vector<Cell> bar = StatusRows();
+    ASSERT_EQ(bar.front().attr, 0x70);
     h.world.sent.clear();
     ShowAnsiFile("s.ans");
     EXPECT_EQ(h.world.sent, "\x0c\x1b[2Jtop\r\n");
+    EXPECT_EQ(h.Row(1), "top");
+    // The file's own clear takes the status line's rows too, until its next redraw.
+    for (const Cell& c : StatusRows()) ASSERT_EQ(c, (Cell{' ', 0x07}));
+    gClock->Pause(5000);
+    DoorTick();
+    EXPECT_EQ(StatusRows(), bar);
     EXPECT_EQ(h.Row(1), "top");
   });
 }

@@ -258,6 +258,45 @@ TEST_F(FossilTest, HangupDropsARefusedCharacterAndTheNextTickEnds) {
   EXPECT_EQ(h.world.sent, "");
 }
 
+// A clock that counts its readings; should the door read it over and over
+// without waiting, it moves the fake time on by itself so that the loop ends.
+class CountingClock : public Clock {
+ public:
+  explicit CountingClock(FakeWorld& w) : w_(w) {}
+  DateTime Now() override {
+    if (++readings % 1000 == 0) w_.now_ms += 1000;
+    return w_.clock.Now();
+  }
+  void Pause(uint32_t ms) override { w_.clock.Pause(ms); }
+  void Wait(uint32_t ms, bool wantWrite) override { w_.clock.Wait(ms, wantWrite); }
+  int readings = 0;
+
+ private:
+  FakeWorld& w_;
+};
+
+TEST_F(FossilTest, AByteReadAheadIsNotHeldOnceTheLineIsGivenUp) {
+  h.world.Caller("\rx");
+  h.world.Sysop("k", 20000);
+  CountingClock clock(h.world);
+  char got = 0;
+  EXPECT_EQ(h.RunMain([&] {
+    LocalMode = false;
+    TimeLeft = 60;
+    EXPECT_EQ(FossilReadChar(ComPort), '\r');
+    EXPECT_TRUE(CharWaiting());  // the x is read ahead while looking for a LF
+    EXPECT_TRUE(FossilHeldByte());
+    LocalMode = true;  // from now on nothing is read from the line
+    EXPECT_FALSE(FossilHeldByte());
+    gClock = &clock;
+    got = GetKey();  // the key wait blocks instead of polling
+    gClock = &h.world.clock;
+  }), 0);
+  EXPECT_EQ(got, 'k');
+  EXPECT_EQ(h.world.now_ms, 20000);
+  EXPECT_LT(clock.readings, 100);
+}
+
 TEST_F(FossilTest, WriteBlockReportsWhatTheDriverTook) {
   h.world.blockLimit = 3;
   EXPECT_EQ(h.RunMain([] {

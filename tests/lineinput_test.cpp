@@ -23,9 +23,14 @@ struct LineCase {
   std::string sent;  // what the caller's terminal got
 };
 
+// What a line input left: its result, the caller's bytes, local row 1.
+struct Typed {
+  std::string result, sent, row;
+};
+
 // Runs InputLine for a caller on the line (plain mode) typing the keys.
-std::pair<std::string, std::string> TypeLine(const std::string& typed, const std::string& echo,
-                                             uint16_t mode, uint16_t maxlen) {
+Typed TypeLineOnScreen(const std::string& typed, const std::string& echo, uint16_t mode,
+                       uint16_t maxlen) {
   DoorHarness h;
   h.world.Caller(typed, 500);
   std::string result = "(not returned)";
@@ -34,7 +39,13 @@ std::pair<std::string, std::string> TypeLine(const std::string& typed, const std
     TimeLeft = 60;
     result = InputLine(echo, mode, maxlen);
   }), 0);
-  return {result, h.world.sent};
+  return {result, h.world.sent, h.Row(1)};
+}
+
+std::pair<std::string, std::string> TypeLine(const std::string& typed, const std::string& echo,
+                                             uint16_t mode, uint16_t maxlen) {
+  Typed t = TypeLineOnScreen(typed, echo, mode, maxlen);
+  return {t.result, t.sent};
 }
 
 TEST(LineInput, EditingLimitModesAndEcho) {
@@ -61,6 +72,28 @@ TEST(LineInput, EditingLimitModesAndEcho) {
     auto [result, sent] = TypeLine(c.typed, c.echo, c.mode, c.maxlen);
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(sent, c.sent);
+  }
+}
+
+TEST(LineInput, EchoShowsAlikeOnBothScreens) {
+  struct Case {
+    const char* name;
+    std::string typed, echo;
+    uint16_t mode;
+    std::string result, sent, row;
+  };
+  const Case cases[] = {
+      {"typed characters", "ab\bc\r", "", 0, "ac", "ab\b \bc\r\n", "ac"},
+      {"echo character", "pw1\r", "*", 0, "pw1", "***\r\n", "***"},
+      {"echo character, erased", "pw\b1\r", "#", 0, "p1", "##\b \b#\r\n", "##"},
+      {"upper case", "ab\r", "", 1, "AB", "AB\r\n", "AB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Typed t = TypeLineOnScreen(c.typed, c.echo, c.mode, 20);
+    EXPECT_EQ(t.result, c.result);
+    EXPECT_EQ(t.sent, c.sent);
+    EXPECT_EQ(t.row, c.row);
   }
 }
 

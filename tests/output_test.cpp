@@ -161,6 +161,12 @@ TEST_F(OutputTest, InlineCodesExpandOrVanish) {
       WriteText(0, 7, 0, c.text);
       EXPECT_EQ(h.Row(1), c.wantRow);
       EXPECT_EQ(CurFore, 7) << "inline codes leave the current colour";
+      if (!c.ansi) {
+        // In plain mode a code changes no colour on the local screen either.
+        for (int col = 1; col <= static_cast<int>(c.wantRow.size()); ++col)
+          EXPECT_EQ(At(col, 1).attr, 0x07) << col;
+        EXPECT_EQ(LocalScreen.attr, 0x07);
+      }
       own = c.ansi ? ColorSequence(0, 7, 0) : "";
     });
     EXPECT_EQ(sent, own + c.wantSent);
@@ -227,6 +233,23 @@ TEST_F(OutputTest, ClearScreenWithStatusLineSendsFormFeedAndKeepsRows24And25) {
       for (int r = 1; r <= 23; ++r) EXPECT_EQ(h.Row(r), "") << r;
       EXPECT_EQ(At(80, 23).attr, 0x07);
       EXPECT_EQ(StatusCells(), before);
+      EXPECT_EQ(LocalScreen.col, 1);
+      EXPECT_EQ(LocalScreen.row, 1);
+    });
+    EXPECT_EQ(sent, "\x0c") << "ansi " << ansi;
+  }
+}
+
+TEST_F(OutputTest, ClearScreenWithStatusLineAndSnoopOffLeavesTheLocalRows) {
+  for (bool ansi : {true, false}) {
+    Call(ansi, [&] {
+      StatusLineOn = true;
+      Snoop = false;
+      FillRows(1, 25);
+      LocalScreen.GotoXY(40, 20);
+      ClearScreen();
+      EXPECT_EQ(h.Row(1), "row 1");
+      EXPECT_EQ(h.Row(23), "row 23");
       EXPECT_EQ(LocalScreen.col, 1);
       EXPECT_EQ(LocalScreen.row, 1);
     });

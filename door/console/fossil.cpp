@@ -174,5 +174,6 @@ void LoadFossilState() {
   afterCR = false;
 }
 
-// Whether a received byte is held back in the door.
-bool FossilHeldByte() { return lookahead.has_value(); }
+// Whether a received byte is held back in the door, to be read next; never
+// in local mode, where nothing more is read from the line.
+bool FossilHeldByte() { return !LocalMode && lookahead.has_value(); }

@@ -17,7 +17,8 @@ char FossilReadChar(uint8_t port);
 void SendChar(char ch);
 // How many characters of text the driver took.
 uint16_t FossilWriteBlock(std::string_view text);
-// Whether a received byte is held back in the door (read ahead of its turn).
+// Whether a received byte is held back in the door (read ahead of its turn)
+// and still to be read: false in local mode.
 bool FossilHeldByte();
 
 void LoadFossilState();
