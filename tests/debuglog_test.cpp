@@ -94,6 +94,21 @@ TEST(DebugLog, TheFileFollowsTheNodeNumberOfEachCall) {
   EXPECT_EQ(h.ReadFile("DEBUG001.KVD"), " % 12-22-26  10:00:30.00   one\r\n");
 }
 
+TEST(DebugLog, TheGameMovesTheLogBackToNode001AfterTheDropFile) {
+  DoorHarness h;
+  DoorSys sys;
+  sys.com = "COM0:";
+  h.WriteFile("DOOR.SYS", sys.Text());
+  h.world.env["KV_DEBUG"] = "ON";
+  h.Run({"/DEBUG", "/N7"});
+  const std::string seven = h.ReadFile("DEBUG007.KVD");
+  const std::string one = h.ReadFile("DEBUG001.KVD");
+  EXPECT_NE(seven.find("   GetThisNode = 007\r\n"), std::string::npos);
+  EXPECT_NE(seven.find("   GetDorinfo completed successfully!\r\n"), std::string::npos);
+  EXPECT_EQ(seven.find("Trapexit Begin"), std::string::npos);
+  EXPECT_NE(one.find("   Trapexit Begin\r\n"), std::string::npos) << one;
+}
+
 TEST(DebugLog, ALogThatCannotBeCreatedIsARunTimeError) {
   DoorHarness h;
   ASSERT_EQ(::mkdir((h.dir + "DEBUG001.KVD").c_str(), 0755), 0);

@@ -125,6 +125,14 @@ TEST(DropFile, TheThreeLayouts) {
       {"ra111 g", Ra111({{5, "g"}}), Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, false, false, 1)},
       {"ra111 accents", Ra111({{1, "\x90L\x9A\x99 \x82MILE"}}),
        Want("\x90l\x81\x94 \x90mile", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, false, 1)},
+      // The port keeps the low 8 bits of n - 1, also at the ends of the conversion.
+      {"ra111 port 256", Ra111({{2, "256"}}), Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, false, 255)},
+      {"ra111 lowest port", Ra111({{2, "-2147483648"}}),
+       Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, false, 255)},
+      // Shorter than five characters: never GAP/PCBoard; four beginning with COM is 2.00.
+      {"com colon", Ra200({{1, "COM:"}}),
+       Want("JOHN MCDONALD-SMITH", "Ottawa", "19200 BAUD,N,8,1", 20, 45, true, true, 255)},
+      {"short colon", Ra111({{1, "CO:"}}), Want("Co:", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, false, 1)},
   };
   for (const auto& c : cases) {
     DoorHarness h;
@@ -172,18 +180,24 @@ TEST(DropFile, ADirectoryOfThatNameIsFoundButCannotBeRead) {
 }
 
 TEST(DropFile, ThePathArgumentIsCheckedAndLogged) {
-  DoorHarness h;
-  ASSERT_EQ(::mkdir((h.dir + "bbs").c_str(), 0755), 0);
-  h.WriteFile("bbs/door.sys", Ra111());
-  std::string name;
-  int exit = h.RunMain([&] {
-    DebugOn = true;
-    GetDorinfo("1", h.dir + "bbs");
-    name = UserName;
-  });
-  EXPECT_EQ(exit, 0);
-  EXPECT_EQ(name, "John Smith");
-  EXPECT_NE(h.ReadFile("DEBUG001.KVD").find("   Looking for " + h.dir + "bbs/door.sys\r\n"), std::string::npos);
+  // A folder name of 100 characters makes a path longer than any DOS path.
+  for (const std::string& folder : {std::string("bbs"), std::string(100, 'b')}) {
+    DoorHarness h;
+    ASSERT_EQ(::mkdir((h.dir + folder).c_str(), 0755), 0);
+    h.WriteFile(folder + "/door.sys", Ra111());
+    EXPECT_TRUE(FileExists(h.dir + folder + "/DOOR.SYS")) << folder.size();
+    std::string name;
+    int exit = h.RunMain([&] {
+      DebugOn = true;
+      GetDorinfo("1", h.dir + folder);
+      name = UserName;
+    });
+    EXPECT_EQ(exit, 0) << folder.size();
+    EXPECT_EQ(name, "John Smith") << folder.size();
+    EXPECT_NE(h.ReadFile("DEBUG001.KVD").find("   Looking for " + h.dir + folder + "/door.sys\r\n"),
+              std::string::npos)
+        << folder.size();
+  }
 
   DoorHarness none;
   EXPECT_EQ(none.RunMain([&] { GetDorinfo("1", none.dir + "nowhere"); }), kTermDirectory);

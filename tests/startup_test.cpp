@@ -1,14 +1,17 @@
 // The door's start-up: command line, environment, start values, order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
+#include "door/console/fossil.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
 #include "door/platform/exitchain.h"
 #include "door/runtime/doorvars.h"
 #include "door/runtime/termination.h"
 #include "door/sysop/statusline.h"
+#include "door/sysop/window.h"
 #include "tests/harness.h"
 
 namespace {
@@ -132,6 +135,109 @@ TEST(StartupEnvironment, RasemThatIsNoDirectoryEndsWithCode6) {
             std::string::npos);
   // The check runs before the exit procedure is on the chain: no log yet.
   EXPECT_FALSE(h.Exists("ERROR001.ERR"));
+}
+
+TEST(StartupEnvironment, DirectoryErrorShowsThePathLogsItAndWaits) {
+  struct Case {
+    const char* kvDebug;
+    int64_t ms;   // the pauses: 2000, and 2000 more with the log on
+    bool logged;  // "Error Locating : " and the path in the debug log
+  };
+  const Case cases[] = {{"", 2000, false}, {"ON", 4000, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kvDebug);
+    DoorHarness h;
+    const std::string path = h.dir + "nowhere";
+    h.world.env["KV_DEBUG"] = c.kvDebug;
+    h.world.env["RASEM"] = path + "/";  // the trailing "/" is gone from the message
+    EXPECT_EQ(h.RunMain([] {}), kTermDirectory);
+    EXPECT_EQ(h.world.now_ms, c.ms);
+    EXPECT_EQ(h.Row(1), "A Directory Change error has occured trying to locate");
+    EXPECT_EQ(h.Row(2), path);
+    EXPECT_EQ(LocalScreen.At(1, 1).attr, 0x0F);
+    EXPECT_EQ(LocalScreen.At(1, 2).attr, 0x0A);
+    const Lines want = c.logged ? Lines{"GetEnvironment Begin", "Error Locating : " + path} : Lines{};
+    EXPECT_EQ(DebugMessages(h.ReadFile("DEBUG001.KVD")), want);
+  }
+}
+
+TEST(StartupEnvironment, StartUpLinesOfTheDebugLogInOrder) {
+  DoorHarness h;
+  h.world.env["KV_DEBUG"] = "ON";
+  int64_t msAtMain = -1;
+  h.RunMain([&] { msAtMain = h.world.now_ms; }, {"/DEBUG", "/N7"});
+  // The notice on the local screen in white on black, then a pause of 2000 ms.
+  EXPECT_EQ(h.Row(1), "Debugging Log enabled - DEBUG007.KVD");
+  EXPECT_EQ(LocalScreen.At(1, 1).attr, 0x0F);
+  EXPECT_EQ(msAtMain, 2000);
+  const Lines lines = DebugMessages(h.ReadFile("DEBUG007.KVD"));
+  ASSERT_GE(lines.size(), 6u);
+  // The display and multitasker probes write their own lines in between.
+  EXPECT_EQ(Lines(lines.begin(), lines.begin() + 3),
+            (Lines{"GetThisNode = 007", "GetEnvironment Begin", "GetEnvironment End"}));
+  EXPECT_EQ(Lines(lines.end() - 3, lines.end()),
+            (Lines{"InitREDodi Begin", "InitREDodi End", "REDodi Unit Initialization Complete"}));
+  EXPECT_FALSE(h.Exists("DEBUG001.KVD"));
+}
+
+void OtherHook() {}
+
+TEST(StartupValues, InitREDodiSetsEveryStartValue) {
+  DoorHarness h;
+  h.RunMain([] {
+    // Everything away from its start value first.
+    for (int i = 0; i < 10; ++i) StatusTopLines[i] = StatusBottomLines[i] = "x";
+    StatusPage = 4;
+    ErrorLogBase = "DEBUG";
+    ShowDoorInfo = ExtendedInfo = false;
+    ProgramName = "Other";
+    ExplodeDelay = 7;
+    TimeLeft = 99;
+    LastMinuteStamp = LastSlot = 3;
+    AnsiMode = StatusLineOn = FossilActive = ExtendedKey = SysopKeysOn = UserKeysOn = true;
+    LocalMode = Snoop = false;
+    DropFileKind = 1;
+    CurBack = 4, CurFore = 2, CurBlink = 1;
+    ComPort = 3;
+    InactivityLimit = InactivityLeft = 9;
+    StartDate = "";
+    StartTime = "";
+    ExitHook = LowTimeHook = MinuteHook = TickHook = IdleProc = OtherHook;
+    ExitProc = OtherHook;
+    gClock->Pause(61000);
+
+    InitREDodi();
+    for (int i = 0; i < 10; ++i) {
+      EXPECT_TRUE(StatusTopLines[i].empty());
+      EXPECT_TRUE(StatusBottomLines[i].empty());
+    }
+    EXPECT_EQ(StatusPage, 1);
+    EXPECT_EQ(ErrorLogBase, "ERROR");
+    EXPECT_TRUE(ShowDoorInfo && ExtendedInfo);
+    EXPECT_TRUE(ProgramName.empty());
+    EXPECT_EQ(ExplodeDelay, 100);
+    EXPECT_EQ(TimeLeft, 5);
+    EXPECT_EQ(LastMinuteStamp, 0);
+    EXPECT_EQ(LastSlot, 0);
+    EXPECT_FALSE(AnsiMode || StatusLineOn || FossilActive || ExtendedKey || SysopKeysOn || UserKeysOn);
+    EXPECT_TRUE(LocalMode && Snoop);
+    EXPECT_EQ(DropFileKind, 0);
+    EXPECT_EQ(CurBack, 0);
+    EXPECT_EQ(CurFore, 15);
+    EXPECT_EQ(CurBlink, 0);
+    EXPECT_EQ(ComPort, 0);
+    EXPECT_EQ(InactivityLimit, 5);
+    EXPECT_EQ(InactivityLeft, 5);
+    EXPECT_EQ(StartDate, "12-22-26");
+    EXPECT_EQ(StartTime, "10:01:31");
+    for (Hook hook : {ExitHook, LowTimeHook, MinuteHook, TickHook}) EXPECT_EQ(hook, &NoHook);
+    EXPECT_EQ(IdleProc, &TimeSlice);
+    EXPECT_EQ(ExitProc, &DoorExitProc);
+    EXPECT_EQ(SavedExitProc, &OtherHook);
+    EXPECT_TRUE(FileSharing);
+    // The chain ends after the door's exit procedure again.
+    SavedExitProc = nullptr;
+  });
 }
 
 TEST(StartupValues, StartValuesAfterStartup) {

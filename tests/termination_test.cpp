@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,28 @@ TEST(Termination, ALogThatCannotBeWrittenEndsWithThePlatformsMessage) {
             std::string::npos)
       << h.Screen();
   EXPECT_EQ(h.Screen().find(" - Terminate - "), std::string::npos);
+}
+
+TEST(Termination, LogsGoToTheProgramsFolderHoweverLongItsPath) {
+  DoorHarness h;
+  // Six folders of 60 characters: a path far longer than 255 characters.
+  std::string folder = h.dir;
+  for (char c = 'a'; c < 'g'; ++c) folder += std::string(60, c) + "/";
+  ASSERT_TRUE(std::filesystem::create_directories(folder));
+  std::string program = folder + "gravlok";
+  char* argv[] = {program.data(), nullptr};
+  h.world.env["KV_DEBUG"] = "ON";
+  h.world.Install();
+  ClearSignals();
+  int exit = RunDoor(1, argv, +[] {
+    ProgramName = "Gravlok V1.0";
+    ExitHook = Trapexit;
+    Terminate(kTermCarrierLost);
+  });
+  EXPECT_EQ(exit, 1);
+  const std::string inside = folder.substr(h.dir.size());
+  EXPECT_EQ(h.ReadFile(inside + "ERROR001.ERR"), kHeader + " ! 12-22-26  10:00:32   Carrier Lost\r\n\r\n");
+  EXPECT_TRUE(h.Exists(inside + "DEBUG001.KVD"));
 }
 
 TEST(Termination, NormalEndOfTheProgramRunsTheExitRoutine) {

@@ -28,7 +28,7 @@ inline constexpr uint8_t kDropDoorSys = 1;
 
 // Program and node identity.
 extern Str<3> NodeNumber;
-extern Str<255> ProgramDir;  // with its trailing "/"
+extern Str<4096> ProgramDir;  // with its trailing "/"; as long as a Linux path
 extern Str<5> ErrorLogBase;
 
 // Options and environment.

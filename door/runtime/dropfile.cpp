@@ -35,8 +35,8 @@ int32_t NumberOf(const std::string& line) {
 // A number kept as a signed 16-bit value.
 int16_t Low16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
-// The port from a serial port number counted from 1, kept in 8 bits.
-uint8_t PortOf(int32_t n) { return static_cast<uint8_t>(n - 1); }
+// The port from a serial port number counted from 1, kept in 8 bits (unsigned: n may be the lowest).
+uint8_t PortOf(int32_t n) { return static_cast<uint8_t>(static_cast<uint32_t>(n) - 1u); }
 
 // Port, line and caller of the GAP/PCBoard layout.
 void ReadGap(const std::vector<std::string>& line) {
@@ -95,8 +95,8 @@ void ReadRa111(const std::vector<std::string>& line) {
 
 }  // namespace
 
-// Whether a directory entry of that name exists.
-bool FileExists(const std::string& name) { return EntryExists(Cut(name, 79)); }
+// Whether a directory entry of that name (all of it, however long) exists.
+bool FileExists(const std::string& name) { return EntryExists(name); }
 
 // Read DOOR.SYS and fill the caller's door variables.
 void GetDorinfo(const std::string& node, const std::string& path) {

@@ -36,7 +36,7 @@ uint8_t DropFileKind = 0;
 Str<20> ProgramName;
 
 Str<3> NodeNumber = "001";
-Str<255> ProgramDir;
+Str<4096> ProgramDir;
 Str<5> ErrorLogBase = "DEBUG";
 
 bool DebugOn = false;
