@@ -129,7 +129,11 @@ void EnrolPlayer() {
   }
   WriteLine(0, 13, 0, "What would you like for an alias?:");
   LocalCursorTo(36, 3);
-  Player.Alias = InputLine("", 0, 20);
+  std::string alias = InputLine("", 0, 20);
+  // A line feed would end the alias's line in the player file and the land
+  // table early and shift every line after it: it is left out.
+  std::erase(alias, '\n');
+  Player.Alias = alias;
 
   RequirePlainUserName();
   AppendPlayerList(UserName);

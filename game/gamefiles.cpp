@@ -24,6 +24,8 @@ constexpr const char* kNewDayFile = "newday.dat";
 constexpr const char* kListFile = "list.dat";
 constexpr const char* kLandFile = "lands.dat";
 constexpr const char* kLandKeys[5] = {"land1", "land2", "land3", "land4", "land5"};
+// The end-of-file mark of DOS text files.
+constexpr char kCtrlZ = 26;
 
 // The open "lands.dat" whose lock is held, or -1.
 int landLockFd = -1;
@@ -209,26 +211,31 @@ void SavePlayer(const std::string& name, const PlayerRecord& rec) {
   ReplaceFile(file, out);
 }
 
-// Add a caller's name to "list.dat" in one write.
+// Add a caller's name to "list.dat" in one write. A list left by an editor
+// with a Ctrl-Z end mark (which ends the file for the reader) or without the
+// line end of its last line is mended first, under the list's lock, so that
+// the name stands on a line of its own where the reader finds it.
 void AppendPlayerList(const std::string& callerName) {
   const std::string path = ResolveName(kListFile);
   FdGuard f;
-  f.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  f.fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
   if (f.fd < 0) FileError(LastError());
+  while (::flock(f.fd, LOCK_EX) != 0) {
+    if (errno != EINTR) FileError(LastError());
+  }
   struct stat st;
   if (::fstat(f.fd, &st) != 0) FileError(LastError());
   if (S_ISDIR(st.st_mode)) FileError(kDosAccessDenied);
   std::string line;
-  // A list whose last line has no line end (edited by hand) gets one first,
-  // so the new name stands on a line of its own.
-  if (st.st_size > 0) {
-    int rf = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (rf >= 0) {
-      char last = '\n';
-      if (::pread(rf, &last, 1, st.st_size - 1) == 1 && last != '\n') line = "\r\n";
-      ::close(rf);
-    }
+  off_t size = st.st_size;
+  char last = '\n';
+  while (size > 0) {
+    if (::pread(f.fd, &last, 1, size - 1) != 1) FileError(LastError());
+    if (last != kCtrlZ) break;
+    --size;
   }
+  if (size < st.st_size && ::ftruncate(f.fd, size) != 0) FileError(LastError());
+  if (size > 0 && last != '\n' && last != '\r') line = "\r\n";
   line += callerName + "\r\n";
   if (!WriteAll(f.fd, line)) FileError(LastError());
   int fd = f.fd;

@@ -398,6 +398,50 @@ TEST(BattleDraws, HangupKeepsTheAttackersFileAndGSavesIt) {
   EXPECT_TRUE(found);
 }
 
+// A caller whose alias is not his BBS name can pick his own list entry: the
+// battle loads his saved file as the defender's and writes its losses there
+// at once; his "g" then writes his record in memory over it.
+TEST(BattleDraws, OwnListEntryIsFoughtAndGOverwritesIt) {
+  auto folder = [](DoorHarness& h) {
+    h.WriteFile("DOOR.SYS", DoorSys{}.Text());  // the caller DAVE
+    h.WriteFile("newday.dat", "");
+    h.WriteFile("list.dat", "DAVE\r\nEve\r\n");
+    h.WritePlayer("DAVE", "Blaze", "land1");
+  };
+  DoorHarness hangup;
+  folder(hangup);
+  const std::string before = hangup.ReadFile("DAVE.dat");
+  hangup.world.Caller("ya21");
+  hangup.world.carrierDropAt = 120000;
+  EXPECT_EQ(kTermCarrierLost, hangup.Run());
+  const std::string afterBattle = hangup.ReadFile("DAVE.dat");
+
+  DoorHarness quit;
+  folder(quit);
+  quit.world.Caller("ya21");
+  quit.world.Caller("g", 60000);
+  EXPECT_EQ(0, quit.Run());
+  const std::string afterQuit = quit.ReadFile("DAVE.dat");
+
+  // Only the counts change, by the defender's losses and then by the attacker's.
+  const Lines b = SplitCrLf(before), d = SplitCrLf(afterBattle), q = SplitCrLf(afterQuit);
+  ASSERT_EQ(15u, d.size());
+  ASSERT_EQ(15u, q.size());
+  for (size_t i : {0, 1, 2, 3, 4, 5, 6, 14}) {
+    EXPECT_EQ(b[i], d[i]) << i;
+    EXPECT_EQ(b[i], q[i]) << i;
+  }
+  const Counts defLoss = Minus(FileCounts(before), FileCounts(afterBattle));
+  const Counts ownLoss = Minus(FileCounts(before), FileCounts(afterQuit));
+  FakeWorld clock;
+  bool found = false;
+  for (int64_t t = 0; t < 60000 && !found; t += 10) {
+    const Draws draws = Predict(SeedAt(clock.At(t)), -1);
+    found = draws.defender == defLoss && draws.attacker == ownLoss;
+  }
+  EXPECT_TRUE(found);
+}
+
 // The realm choice: the list entries, the caller's alias and the order of
 // the two tests.
 TEST(ChooseRealm, MessagesByEntryAndAlias) {

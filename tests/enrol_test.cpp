@@ -138,6 +138,44 @@ TEST(Enrol, ClaimedLandAndOtherKeysShowTheTableAgainThenAFreeLandIsTaken) {
   EXPECT_EQ(LandOwned, (std::array<bool, 5>{false, true, false, false, false}));
 }
 
+// A line feed typed into the alias is left out: the player file and the
+// land table keep one field per line, and the file loads at "y".
+TEST(Enrol, LineFeedInTheAliasKeepsTheFilesLineByLine) {
+  DoorHarness h;
+  Prepare(h);
+  Keys(h, {"n", "y", "Ab\ncd\r", "3", "y", "g"});
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Abcd", 3));
+  EXPECT_EQ(h.ReadFile("lands.dat"), Lands(1, {"", "", "Abcd", "", ""}));
+  EXPECT_EQ(Player.Alias, "Abcd");
+}
+
+// A caller who enrols twice in one call: the second file replaces the
+// first, the list and the count grow again, the first land keeps the first
+// alias, and the call holds both lands (the map of the lower one, both
+// "Ruler Of" lines) with the new player's status.
+TEST(Enrol, TwoEnrolmentsInOneCallHoldBothLands) {
+  DoorHarness h;
+  Prepare(h);
+  for (int n = 1; n <= 5; ++n) h.WriteFile("map" + std::to_string(n) + ".ans", "MAP-" + std::to_string(n) + "\r\n");
+  Keys(h, {"n", "y", "Alpha\r", "2", "n", "y", "Beta\r", "4", "y", "m", " ", "s", " ", "g"});
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Beta", 4));
+  EXPECT_EQ(h.ReadFile("list.dat"), "Dave\r\nDave\r\n");
+  EXPECT_EQ(h.ReadFile("lands.dat"), Lands(2, {"", "Alpha", "", "Beta", ""}));
+  EXPECT_EQ(LandOwned, (std::array<bool, 5>{false, true, false, true, false}));
+  EXPECT_EQ(Count(h.world.sent, "MAP-2"), 1u);
+  EXPECT_EQ(h.world.sent.find("MAP-4"), std::string::npos);
+  // The status screen: the last screen before the quit.
+  const size_t from = h.world.sent.rfind("Alias: Beta");
+  ASSERT_NE(from, std::string::npos);
+  const std::string status = h.world.sent.substr(from);
+  EXPECT_TRUE(InOrder(status, {"Ruler Of: Land Group 2", "Ruler Of: Land Group 4", "Days Survived: ", "0",
+                               "Base Level: 1", "Tx2d Robots: 5", "Hit [ANY KEY] To Continue..."}));
+  for (const char* other : {"Tanks", "Jets", "Missle", "Guns", "Trs8-1", "Gas"})
+    EXPECT_EQ(status.find(other), std::string::npos) << other;
+}
+
 TEST(Enrol, NotOneWordEndsTheCallWithoutWritingAnything) {
   DoorHarness h;
   Prepare(h);

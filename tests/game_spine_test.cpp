@@ -150,7 +150,7 @@ TEST_F(SpineTest, CtrlTAtTheMenuWritesTheTimeBelowTheBaseScreen) {
   EXPECT_EQ(Count(s, "BASE-ONE-MENU"), 1u);
 }
 
-TEST(Spine, MissingPlayerFileIsRunTimeError2LoggedOnNode001) {
+TEST(Spine, MissingPlayerFileIsRunTimeError2LoggedOnNode001WhileTheBarKeepsItsNode) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/N3"}}) {
     DoorHarness h;
     Prepare(h);
@@ -163,6 +163,10 @@ TEST(Spine, MissingPlayerFileIsRunTimeError2LoggedOnNode001) {
     // Raised where the game files open the player file.
     EXPECT_NE(log.find("Error : 2 (" + HexWord(ModuleNumber("gamefiles.cpp")) + ":"), std::string::npos) << log;
     EXPECT_NE(log.find("DOS ERROR : File not found"), std::string::npos) << log;
+    // The status line keeps the node it was built with from the drop file.
+    const std::string bar = h.Row(24);
+    const std::string node = args.empty() ? "[Line 001]" : "[Line 003]";
+    EXPECT_TRUE(bar.ends_with(node)) << bar;
   }
 }
 

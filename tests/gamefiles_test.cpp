@@ -193,6 +193,38 @@ TEST(GameFilesList, FirstFiveEntriesAndOneLinePerAppend) {
   EXPECT_EQ(empty[0], "Kept");
 }
 
+// A list as an editor may leave it: a Ctrl-Z end mark (the reader stops
+// there) is dropped and a last line without its line end (CR counts as one)
+// is ended, so the appended name is the next entry the reader finds.
+TEST(GameFilesList, AppendMendsAnEditedListEnd) {
+  struct Case {
+    const char* before;
+    const char* after;
+    Lines entries;
+  };
+  const Case cases[] = {
+      {"Ann\r\n\x1a", "Ann\r\nDave\r\n", {"Ann", "Dave", "", "", ""}},
+      {"Ann\x1a\x1a", "Ann\r\nDave\r\n", {"Ann", "Dave", "", "", ""}},
+      {"\x1a", "Dave\r\n", {"Dave", "", "", "", ""}},
+      {"Ann\r", "Ann\rDave\r\n", {"Ann", "Dave", "", "", ""}},
+      {"Ann\nBob\n", "Ann\nBob\nDave\r\n", {"Ann", "Bob", "Dave", "", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    DoorHarness h;
+    h.WriteFile("list.dat", c.before);
+    PlayerListEntries entries;
+    EXPECT_EQ(0, h.RunMain([&] {
+      AppendPlayerList("Dave");
+      ReadPlayerList(entries);
+    }));
+    EXPECT_EQ(c.after, h.ReadFile("list.dat"));
+    Lines got;
+    for (const auto& e : entries) got.push_back(e.str());
+    EXPECT_EQ(c.entries, got);
+  }
+}
+
 // Each operation on a missing file, and a bad number line, ends the program
 // with its run-time error.
 TEST(GameFilesFailures, MissingFilesAndBadNumbers) {
