@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "tests/harness.h"
@@ -71,7 +73,17 @@ struct TestPty {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(after.c_oflag, before.c_oflag);
   }
+  // Whether the terminal is in raw mode now.
+  bool Raw() const {
+    termios now;
+    return ::tcgetattr(slave, &now) == 0 && (now.c_lflag & (ECHO | ICANON)) == 0;
+  }
 };
+
+// Milliseconds since t0.
+int64_t MsSince(SteadyClock::time_point t0) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t0).count();
+}
 
 TEST(EndToEnd, ReturningPlayerLeavesWithGOverPipes) {
   GameFolder g;
@@ -149,6 +161,135 @@ TEST(EndToEnd, SigtermAtTheQuestionIsCarrierLoss) {
   EXPECT_LT(took, 2000);
   EXPECT_NE(g.h.ReadFile("ERROR001.ERR").find("Carrier Lost"), std::string::npos);
   EXPECT_EQ(g.h.ReadFile(DoorSys{}.name + ".dat"), before);
+}
+
+// Block until a file is renamed into dir (at most ms); false when none is.
+bool WaitForRenameInto(int watch, int ms) {
+  pollfd p{watch, POLLIN, 0};
+  if (::poll(&p, 1, ms) != 1) return false;
+  char events[4096];
+  return ::read(watch, events, sizeof events) > 0;
+}
+
+// SIGTERM ends the door at once (the BBS kills it 250 ms later) wherever it
+// is; the bound here is generous, a fault shows as seconds or as never.
+TEST(EndToEnd, SigtermEndsTheDoorAtOnceWhereverItIs) {
+  struct Case {
+    const char* where;
+    std::string welcome;
+    std::function<void(DoorProcess&, GameFolder&)> reach;  // brings the door there
+    int code;
+  } cases[] = {
+      {"in the six-second pause after the welcome", "WELCOME TO THE TEST\r\n",
+       [](DoorProcess& d, GameFolder&) { ASSERT_TRUE(d.WaitFor("WELCOME TO THE TEST")) << d.seen; },
+       1},
+      {"in a large output to a full pipe nobody reads",
+       "WELCOME TO THE TEST\r\n" + std::string(300000, 'x'),
+       [](DoorProcess& d, GameFolder&) { ASSERT_TRUE(d.WaitFor("WELCOME TO THE TEST")) << d.seen; },
+       1},
+      {"in the exit routine's output to a full pipe", "WELCOME TO THE TEST\r\n",
+       [](DoorProcess& d, GameFolder& g) {
+         ASSERT_TRUE(d.WaitFor(kQuestion)) << d.seen;
+         d.Send("y");
+         ASSERT_TRUE(d.WaitFor(kMenuMark)) << d.seen;
+         int watch = ::inotify_init1(IN_CLOEXEC);
+         ASSERT_GE(::inotify_add_watch(watch, g.h.dir.c_str(), IN_MOVED_TO), 0);
+         d.Send("g");
+         bool saved = WaitForRenameInto(watch, 30000);  // the last step before the exit routine
+         ::close(watch);
+         ASSERT_TRUE(saved);
+         d.StuffOutput();  // the line stalls before the exit routine clears the screen
+       },
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    GameFolder g;
+    g.h.WriteFile("welcome.ans", c.welcome);
+    DoorProcess d;
+    d.StartOnPipes(g.h.dir, g.program, /*keepWriter=*/true);
+    c.reach(d, g);
+    if (::testing::Test::HasFatalFailure()) return;
+    auto t0 = SteadyClock::now();
+    d.Signal(SIGTERM);
+    EXPECT_EQ(d.Finish(5000, /*readOutput=*/false), c.code);
+    EXPECT_LT(MsSince(t0), 1000);
+  }
+}
+
+// Every signal that ends the door (a hang-up, the sysop's break once the
+// welcome pause is over, any other whose default ends a process) leaves the
+// caller's terminal and the descriptors of standard input and output as they were.
+TEST(EndToEnd, EveryEndingSignalPutsTheTerminalAndTheDescriptorsBack) {
+  for (int sig : {SIGTERM, SIGQUIT, SIGUSR1, SIGALRM}) {
+    SCOPED_TRACE(sig);
+    GameFolder g;
+    TestPty pty;
+    ASSERT_GE(pty.slave, 0);
+    int flags = ::fcntl(pty.slave, F_GETFL);
+    DoorProcess d;
+    d.StartOnPty(g.h.dir, g.program, pty.master, /*fossil=*/true, pty.slave);
+    ASSERT_TRUE(d.WaitFor("WELCOME TO THE TEST")) << d.seen;
+    ASSERT_TRUE(pty.Raw());
+    ASSERT_TRUE(::fcntl(pty.slave, F_GETFL) & O_NONBLOCK);
+    d.Signal(sig);
+    EXPECT_EQ(d.Finish(15000), sig == SIGTERM ? 1 : sig == SIGQUIT ? 255 : 128 + sig);
+    pty.ExpectModeAsBefore();
+    EXPECT_EQ(::fcntl(pty.slave, F_GETFL), flags);
+  }
+}
+
+// A stop of the sysop's terminal job: the shell gets its terminal back as it
+// was; on the way back the door takes raw mode again and paints anew. A shell
+// that resets the terminal while the job is stopped (here: after SIGSTOP,
+// which the door cannot see) changes nothing.
+TEST(EndToEnd, StopAndContinueOnTheSysopsTerminal) {
+  for (int stop : {SIGTSTP, SIGSTOP}) {
+    SCOPED_TRACE(stop);
+    GameFolder g(true, "COM0:");
+    TestPty pty;
+    ASSERT_GE(pty.slave, 0);
+    {
+      DoorProcess d;
+      d.StartInJobShell(g.h.dir, g.program, pty.master);
+      ASSERT_TRUE(d.WaitFor("Before?")) << d.seen;
+      ASSERT_TRUE(pty.Raw());
+      int paints = d.Count("\x1b[2J");
+      d.Signal(stop);
+      ASSERT_TRUE(d.WaitEvent('S'));
+      if (stop == SIGTSTP) pty.ExpectModeAsBefore();
+      ::tcsetattr(pty.slave, TCSANOW, &pty.before);  // what a shell does with its terminal
+      d.Signal(SIGCONT);
+      ASSERT_TRUE(d.WaitEvent('C'));
+      EXPECT_TRUE(d.WaitFor("\x1b[2J", 5000, paints + 1)) << "painted anew";
+      EXPECT_TRUE(pty.Raw());
+      d.Send("y");
+      ASSERT_TRUE(d.WaitFor("MENU")) << d.seen;
+      d.Send("g");
+      EXPECT_EQ(d.Finish(), 0) << d.seen;
+    }
+    pty.ExpectModeAsBefore();
+  }
+}
+
+// A sysop's terminal that takes no more output (a stalled connection) does
+// not keep the door from going at SIGTERM.
+TEST(EndToEnd, SigtermWhileTheSysopsTerminalIsStalled) {
+  GameFolder g(true, "COM0:");
+  TestPty pty;
+  ASSERT_GE(pty.slave, 0);
+  {
+    DoorProcess d;
+    d.StartOnPty(g.h.dir, g.program, pty.master, /*fossil=*/false);
+    ASSERT_TRUE(d.WaitFor("Before?")) << d.seen;
+    ASSERT_EQ(::tcflow(pty.slave, TCOOFF), 0);
+    auto t0 = SteadyClock::now();
+    d.Signal(SIGTERM);
+    EXPECT_EQ(d.Finish(5000), 1);
+    EXPECT_LT(MsSince(t0), 1000);
+    ::tcflow(pty.slave, TCOON);
+  }
+  pty.ExpectModeAsBefore();
 }
 
 }  // namespace

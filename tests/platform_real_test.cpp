@@ -12,7 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "door/console/keys.h"
+#include "door/console/output.h"
 #include "door/platform/tty.h"
+#include "door/runtime/doorvars.h"
+#include "tests/harness.h"
 
 namespace {
 
@@ -143,6 +147,66 @@ TEST_F(StdioLineTest, BrokenOutputLosesTheCarrier) {
   EXPECT_EQ(line.WriteBlock(block, 3), 3);
 }
 
+// Fill a pipe until a write would block.
+void FillPipe(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  char junk[4096] = {};
+  while (::write(fd, junk, sizeof junk) > 0) {
+  }
+  ::fcntl(fd, F_SETFL, flags);
+}
+
+// A caller who stops reading and goes: the output stays full and broken. A
+// lost line takes everything, so nothing waits for it to empty.
+TEST_F(StdioLineTest, FullOutputThatBreaksTakesEverything) {
+  StdioLine line(in.fd[0], out.fd[1]);
+  line.Initialise(0x1C, 0);
+  FillPipe(out.fd[1]);
+  EXPECT_FALSE(Has(line.Status(), kStatusTxEmpty));
+  out.CloseRead();
+  uint16_t s = line.Status();
+  EXPECT_FALSE(Has(s, kStatusCarrier));
+  EXPECT_TRUE(Has(s, kStatusTxEmpty));
+  EXPECT_TRUE(line.Transmit('x'));
+}
+
+// The same in the door: a new line to such a caller ends the call as carrier
+// lost, not after a minute as a transmit time-out.
+TEST_F(StdioLineTest, DoorSendingToAFullBrokenOutputEndsAsCarrierLost) {
+  StdioLine line(in.fd[0], out.fd[1]);
+  FillPipe(out.fd[1]);
+  out.CloseRead();
+  DoorHarness h;
+  int64_t spent = 0;
+  int code = h.RunMain([&] {
+    LocalMode = false;
+    OutputBuffered = false;
+    gLine = &line;
+    line.Initialise(0x1C, 0);
+    int64_t t0 = h.world.now_ms;
+    NewLine();
+    spent = h.world.now_ms - t0;
+    DoorTick();
+  });
+  EXPECT_EQ(code, 1);
+  EXPECT_LT(spent, 5000);
+}
+
+// After SIGHUP or SIGTERM the caller is gone: a full output takes everything,
+// so that nothing (the exit routine included) waits on it.
+TEST_F(StdioLineTest, HangupSignalMakesAFullOutputTakeEverything) {
+  StdioLine line(in.fd[0], out.fd[1]);
+  line.Initialise(0x1C, 0);
+  FillPipe(out.fd[1]);
+  const uint8_t block[3] = {'a', 'b', 'c'};
+  EXPECT_EQ(line.WriteBlock(block, 3), 0);
+  NoteHangup();
+  EXPECT_EQ(line.WriteBlock(block, 3), 3);
+  EXPECT_TRUE(line.Transmit('x'));
+  EXPECT_TRUE(Has(line.Status(), kStatusTxEmpty));
+}
+
 TEST_F(StdioLineTest, PartialWritesReportWhatTheKernelTook) {
   ASSERT_GE(::fcntl(out.fd[1], F_SETPIPE_SZ, 4096), 0);
   int room = ::fcntl(out.fd[1], F_GETPIPE_SZ);
@@ -259,6 +323,46 @@ TEST_F(RealClockTest, WaitWakesOnInputAndOnSignals) {
   EXPECT_LT(Took([&] { clock.Pause(3000); }), 1500);
 }
 
+// After a hang-up the door reads the line no more (it is in local mode while
+// it ends): a byte left in the line's buffer must not end every wait at once.
+TEST_F(RealClockTest, UnreadByteOfAGoneCallerDoesNotEndWaits) {
+  StdioLine line(in.fd[0], out.fd[1]);
+  line.Initialise(0x1C, 0);
+  WaitSources sources{&line, nullptr};
+  RealClock clock(sources);
+  gLine = &line;
+  in.Put("kk");
+  ASSERT_TRUE(Has(line.Status(), kStatusReceived));
+  EXPECT_EQ(line.Receive(), 'k');
+  ASSERT_TRUE(line.Buffered());
+  NoteHangup();
+  EXPECT_GE(Took([&] { clock.Wait(300, false); }), 250);
+}
+
+// A presenter that stands for a signal arriving while the screen is painted:
+// the wake-up is used up by the painting.
+struct SignalWhilePainting : ScreenPresenter {
+  void Present(const TextScreen&) override {
+    WakeFromSignal();
+    DrainWake();
+  }
+};
+
+// A wait ends at once when a signal came while it painted the screen, though
+// the painting used up the wake-up.
+TEST_F(RealClockTest, SignalWhilePaintingEndsTheWait) {
+  WaitSources sources;
+  RealClock clock(sources);
+  SignalWhilePainting presenter;
+  ScreenPresenter* saved = gPresenter;
+  gPresenter = &presenter;
+  int64_t wait = Took([&] { clock.Wait(3000, false); });
+  int64_t writeWait = Took([&] { clock.Wait(3000, true); });
+  gPresenter = saved;
+  EXPECT_LT(wait, 1500);
+  EXPECT_LT(writeWait, 1500);
+}
+
 TEST_F(RealClockTest, NowIsTheLocalTimeOfDay) {
   WaitSources sources;
   RealClock clock(sources);
@@ -354,6 +458,20 @@ TEST_F(TtyKeyboardTest, ReadsDecodedKeysAndNoticesTheTerminalGoing) {
   EXPECT_FALSE(term.alive);
   EXPECT_EQ(kb.Fd(), -1);
   EXPECT_TRUE(HangupPending());  // in local mode the sysop's terminal is the caller
+}
+
+// The terminal's going noticed first by the screen painter counts the same.
+TEST_F(TtyKeyboardTest, TerminalGoneOnAWriteIsAHangupToo) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  SysopTerminal term;
+  term.Adopt(::dup(pty.slave));
+  ASSERT_TRUE(term.alive);
+  TtyKeyboard kb(term, LocalOnly);
+  pty.CloseMaster();
+  EXPECT_FALSE(term.Write("painted"));
+  EXPECT_FALSE(kb.KeyWaiting());
+  EXPECT_TRUE(HangupPending());
 }
 
 // A painter whose output is collected.

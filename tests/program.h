@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,17 +27,20 @@ inline int LeftMs(SteadyClock::time_point end) {
 class DoorProcess {
  public:
   ~DoorProcess() {
+    if (doorPid_ > 0) ::kill(doorPid_, SIGKILL);
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
-    if (pidfd_ >= 0) ::close(pidfd_);
+    for (int fd : {pidfd_, writer_, events_})
+      if (fd >= 0) ::close(fd);
     if (write_ >= 0 && write_ != read_) ::close(write_);
     if (read_ >= 0) ::close(read_);
   }
 
-  // Start with standard input and output on two pipes.
-  void StartOnPipes(const std::string& dir, const std::string& program) {
+  // Start with standard input and output on two pipes; keepWriter keeps the
+  // test a second descriptor of the program's output (the same open file).
+  void StartOnPipes(const std::string& dir, const std::string& program, bool keepWriter = false) {
     int in[2], out[2];
     ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
     ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
@@ -45,26 +49,103 @@ class DoorProcess {
       ::dup2(out[1], 1);
     });
     ::close(in[0]);
-    ::close(out[1]);
+    if (keepWriter)
+      writer_ = out[1];
+    else
+      ::close(out[1]);
     write_ = in[1];
     read_ = out[0];
   }
 
   // Start on the slave of a pseudo-terminal, which becomes the child's own
   // terminal: the caller's line with FOSSIL=stdio, else the sysop's terminal.
+  // With slaveFd, the child's descriptors share that open file of the test's.
   void StartOnPty(const std::string& dir, const std::string& program, int master,
-                  bool fossil = true) {
+                  bool fossil = true, int slaveFd = -1) {
     const char* slave = ::ptsname(master);
     ASSERT_NE(slave, nullptr);
     std::string name = slave;
     fossil_ = fossil;
     Spawn(dir, program, [&] {
-      int fd = ::open(name.c_str(), O_RDWR);  // the session's controlling terminal
+      int fd = slaveFd;
+      if (fd < 0)
+        fd = ::open(name.c_str(), O_RDWR);  // the session's controlling terminal
+      else
+        ::ioctl(fd, TIOCSCTTY, 0);
       ::dup2(fd, 0);
       ::dup2(fd, 1);
     });
     write_ = read_ = ::dup(master);
   }
+
+  // Start the sysop's side (no FOSSIL) on a pseudo-terminal under a small
+  // job-control shell: the shell leads the session, the program is its
+  // foreground job, and the shell reports the job's stops ('S') and
+  // continues ('C') on a pipe; the shell's exit code is the program's.
+  void StartInJobShell(const std::string& dir, const std::string& program, int master) {
+    const char* slave = ::ptsname(master);
+    ASSERT_NE(slave, nullptr);
+    std::string name = slave;
+    int report[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    fossil_ = false;
+    Spawn(dir, "", [&] {
+      int tty = ::open(name.c_str(), O_RDWR);
+      pid_t job = ::fork();
+      if (job == 0) {
+        ::setpgid(0, 0);
+        sigset_t ttou;
+        sigemptyset(&ttou);
+        sigaddset(&ttou, SIGTTOU);
+        ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
+        ::tcsetpgrp(tty, ::getpid());
+        ::sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+        ::dup2(tty, 0);
+        ::dup2(tty, 1);
+        return;  // the job goes on to run the program
+      }
+      ::setpgid(job, job);
+      [[maybe_unused]] ssize_t w = ::write(report[1], &job, sizeof job);
+      for (;;) {
+        int status = 0;
+        if (::waitpid(job, &status, WUNTRACED | WCONTINUED) < 0) ::_exit(125);
+        char event = WIFSTOPPED(status) ? 'S' : WIFCONTINUED(status) ? 'C' : 0;
+        if (event == 0)
+          ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        w = ::write(report[1], &event, 1);
+      }
+    }, program);
+    ::close(report[1]);
+    events_ = report[0];
+    ASSERT_EQ(::read(events_, &doorPid_, sizeof doorPid_), static_cast<ssize_t>(sizeof doorPid_));
+    write_ = read_ = ::dup(master);
+  }
+
+  // Wait for the job shell to report an event; false when it does not within ms.
+  bool WaitEvent(char event, int ms = 10000) {
+    auto end = SteadyClock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      pollfd p{events_, POLLIN, 0};
+      if (::poll(&p, 1, LeftMs(end)) <= 0) return false;
+      char got = 0;
+      if (::read(events_, &got, 1) != 1) return false;
+      if (got == event) return true;
+    }
+  }
+
+  // Fill the program's output pipe (kept with StartOnPipes) until it takes no more.
+  void StuffOutput() {
+    std::string path = "/proc/self/fd/" + std::to_string(writer_);
+    int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // an open file of its own
+    ASSERT_GE(fd, 0);
+    char junk[4096] = {};
+    while (::write(fd, junk, sizeof junk) > 0) {
+    }
+    ::close(fd);
+  }
+
+  // The test's descriptor of the program's output (StartOnPipes with keepWriter).
+  int OutputWriter() const { return writer_; }
 
   // Read the caller's bytes until text has come (times times); false when it does not within ms.
   bool WaitFor(const std::string& text, int ms = 30000, int times = 1) {
@@ -87,22 +168,24 @@ class DoorProcess {
     ASSERT_EQ(::write(write_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
 
-  void Signal(int sig) { ::kill(pid_, sig); }
+  // A signal to the program (under a job shell: to the job, not the shell).
+  void Signal(int sig) { ::kill(doorPid_ > 0 ? doorPid_ : pid_, sig); }
 
-  // Wait for the program to end, reading what it still sends; its exit code,
-  // or -1 when it has not ended within ms.
-  int Finish(int ms = 30000) {
+  // Wait for the program to end, reading what it still sends unless told not
+  // to; its exit code, or -1 when it has not ended within ms.
+  int Finish(int ms = 30000, bool readOutput = true) {
     auto end = SteadyClock::now() + std::chrono::milliseconds(ms);
     while (LeftMs(end) > 0) {
       pollfd fds[2] = {{pidfd_, POLLIN, 0}, {read_, POLLIN, 0}};
-      if (::poll(fds, open_ ? 2 : 1, LeftMs(end)) <= 0) continue;
+      if (::poll(fds, open_ && readOutput ? 2 : 1, LeftMs(end)) <= 0) continue;
       if (fds[1].revents) open_ = ReadSome(0);
       if (fds[0].revents & POLLIN) break;
     }
     int status = 0;
     if (::waitpid(pid_, &status, WNOHANG) != pid_) return -1;
     pid_ = -1;
-    while (open_ && ReadSome(0)) {
+    doorPid_ = -1;
+    while (readOutput && open_ && ReadSome(0)) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
@@ -112,13 +195,17 @@ class DoorProcess {
  private:
   // Start the program in the folder, in a session of its own (no terminal of
   // the test's), with FOSSIL=stdio and its standard descriptors from setup.
+  // The program is the argument, or (when that is empty) runProgram, which
+  // setup may return to only in a process of its own that is to run it.
   template <typename Setup>
-  void Spawn(const std::string& dir, const std::string& program, Setup setup) {
+  void Spawn(const std::string& dir, std::string program, Setup setup,
+             const std::string& runProgram = "") {
     pid_ = ::fork();
     ASSERT_GE(pid_, 0);
     if (pid_ == 0) {
       ::setsid();
       setup();
+      if (program.empty()) program = runProgram;
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
       ::unsetenv("KV_DEBUG");
       if (fossil_)
@@ -143,8 +230,8 @@ class DoorProcess {
     return true;
   }
 
-  pid_t pid_ = -1;
-  int pidfd_ = -1, write_ = -1, read_ = -1;
+  pid_t pid_ = -1, doorPid_ = -1;
+  int pidfd_ = -1, write_ = -1, read_ = -1, writer_ = -1, events_ = -1;
   bool open_ = true;
   bool fossil_ = true;
 };

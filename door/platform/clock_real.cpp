@@ -38,10 +38,12 @@ DateTime RealClock::Now() {
   return t;
 }
 
-// The caller's line when the door uses it: installed, opened and not lost.
+// The caller's line when the door uses it: installed, opened and its caller
+// not gone (after a hang-up nothing reads it, and a byte left in it would end
+// every wait at once).
 StdioLine* RealClock::LineInUse() const {
   StdioLine* line = sources_.line;
-  if (line == nullptr || gLine != line || !line->Opened() || line->Lost()) return nullptr;
+  if (line == nullptr || gLine != line || !line->Opened() || line->Gone()) return nullptr;
   return line;
 }
 
@@ -68,8 +70,12 @@ void RealClock::Pause(uint32_t ms) {
 // Wait for input (or, when wantWrite, for room in the output), a signal or the time.
 // A wait for output watches only the output: the writer reads no input while
 // it waits, and input that stays unread would end every wait at once.
+// A signal that came while the screen was painted (the painting may have
+// used up its wake-up) ends the wait at once.
 void RealClock::Wait(uint32_t ms, bool wantWrite) {
+  unsigned wakes = WakeCount();
   PresentScreen();
+  if (WakeCount() != wakes) return;
   StdioLine* line = LineInUse();
   TtyKeyboard* kb = KeyboardInUse();
   pollfd fds[3];

@@ -146,19 +146,22 @@ void KeyDecoder::Timeout() {
   }
 }
 
-// Read what the terminal has within ms milliseconds into the decoder.
+// Read what the terminal has within ms milliseconds into the decoder. The
+// terminal gone (found here or by the screen painter) is a hang-up when the
+// sysop is the caller.
 bool TtyKeyboard::ReadAvailable(int ms) {
-  if (!term_.alive) return false;
-  pollfd p{term_.fd, POLLIN, 0};
-  if (::poll(&p, 1, ms) <= 0) return false;
-  uint8_t buf[64];
-  ssize_t n = ::read(term_.fd, buf, sizeof buf);
-  if (n > 0) {
-    for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buf[i]);
-    return true;
+  if (term_.alive) {
+    pollfd p{term_.fd, POLLIN, 0};
+    if (::poll(&p, 1, ms) <= 0) return false;
+    uint8_t buf[64];
+    ssize_t n = ::read(term_.fd, buf, sizeof buf);
+    if (n > 0) {
+      for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buf[i]);
+      return true;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return false;
+    term_.Gone();
   }
-  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return false;
-  term_.Gone();
   if (localOnly_ != nullptr && localOnly_()) NoteHangup();
   return false;
 }

@@ -55,6 +55,21 @@ void StdioLine::RestoreModes() {
   inMode_.Restore();
 }
 
+// The modes as they were, kept for the way back.
+void StdioLine::SuspendModes() const {
+  outMode_.Put();
+  inMode_.Put();
+}
+
+// Raw input and non-blocking output again.
+void StdioLine::ResumeModes() const {
+  inMode_.Reapply(/*raw=*/true, /*nonBlocking=*/false);
+  outMode_.Reapply(/*raw=*/false, /*nonBlocking=*/true);
+}
+
+// The caller is gone: the descriptors said so, or a hang-up signal came.
+bool StdioLine::Gone() const { return lost_ || HangupPending(); }
+
 // Read into the empty buffer what the input has, or note that it ended.
 void StdioLine::Fill(short revents) {
   if ((revents & POLLIN) == 0) {
@@ -70,7 +85,8 @@ void StdioLine::Fill(short revents) {
   }
 }
 
-// The status bits: a byte received, the output can take more, the carrier.
+// The status bits: a byte received, the output can take more (a line whose
+// caller is gone takes everything), the carrier.
 uint16_t StdioLine::Status() {
   pollfd fds[2] = {{out_, POLLOUT, 0}, {in_, POLLIN, 0}};
   bool readNow = !Buffered() && !lost_;
@@ -79,8 +95,8 @@ uint16_t StdioLine::Status() {
   if (fds[0].revents & (POLLERR | POLLNVAL)) Lose();
   uint16_t s = 0;
   if (Buffered()) s |= kStatusReceived;
-  if (fds[0].revents & POLLOUT) s |= kStatusTxEmpty;
-  if (!lost_ && !HangupPending()) s |= kStatusCarrier;
+  if ((fds[0].revents & POLLOUT) || Gone()) s |= kStatusTxEmpty;
+  if (!Gone()) s |= kStatusCarrier;
   return s;
 }
 
@@ -96,7 +112,7 @@ uint8_t StdioLine::Receive() {
 
 // One byte without waiting: false when the output is full.
 bool StdioLine::Transmit(uint8_t ch) {
-  if (lost_) return true;
+  if (Gone()) return true;
   ssize_t n = WriteOnce(out_, &ch, 1);
   if (n == 1) return true;
   if (n < 0 && Transient(errno)) return false;
@@ -106,7 +122,7 @@ bool StdioLine::Transmit(uint8_t ch) {
 
 // A block without waiting: how many bytes the output took.
 uint16_t StdioLine::WriteBlock(const uint8_t* data, uint16_t count) {
-  if (lost_ || count == 0) return count;
+  if (Gone() || count == 0) return count;
   ssize_t n = WriteOnce(out_, data, count);
   if (n >= 0) return static_cast<uint16_t>(n);
   if (Transient(errno)) return 0;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -22,15 +23,23 @@ WaitSources sources;
 RealClock realClock(sources);
 
 bool installed = false;
-bool restored = false;
+volatile std::sig_atomic_t restored = 0;
 volatile std::sig_atomic_t painted = 0;
+// Another job of the session holds the sysop's terminal: nothing is painted.
+volatile std::sig_atomic_t background = 0;
 
-// The bytes that tidy the sysop's terminal in a fatal signal.
+// The bytes that tidy the sysop's terminal in a fatal signal or a stop.
 constexpr char kFatalFarewell[] = "\x1b[0m\x1b[25;1H\r\n\x1b[?25h";
 
-// The signals that end the program by a fault, and what handled them before.
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction previous[sizeof kFatalSignals / sizeof kFatalSignals[0]];
+// The signals that end the program by a fault, taken over always.
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The other signals whose default ends the program, taken over unless they
+// were ignored when it started (SIGPROF and SIGTRAP stay with profilers and
+// debuggers); the real-time signals as well.
+constexpr int kEndingSignals[] = {SIGSYS,    SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
+// What handled each signal before, by number.
+struct sigaction previous[NSIG];
 
 // No caller's line is in use: the sysop at the terminal is the only one there.
 bool LocalOnly() { return !line || gLine != &*line || !line->Opened(); }
@@ -53,14 +62,19 @@ void OnBreak(int) {
   WakeFromSignal();
 }
 
-// A fault: the terminals back as they were, then the signal's own action.
-void OnFatal(int sig) {
-  if (painted && sysop.alive) {
+// The cursor below the painted rows and shown, colours reset (async-signal-safe).
+void TidySysopTerminal() {
+  if (painted && sysop.alive && !background) {
     [[maybe_unused]] ssize_t r = ::write(sysop.fd, kFatalFarewell, sizeof kFatalFarewell - 1);
   }
+}
+
+// A fault or another ending signal: the terminals back as they were, then
+// the signal's own action.
+void OnFatal(int sig) {
+  TidySysopTerminal();
   RestoreModes();
-  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
-    if (kFatalSignals[i] == sig) ::sigaction(sig, &previous[i], nullptr);
+  ::sigaction(sig, &previous[sig], nullptr);
   ::raise(sig);
 }
 
@@ -74,6 +88,57 @@ void Handle(int sig, void (*handler)(int), struct sigaction* old = nullptr) {
   ::sigaction(sig, &sa, old);
 }
 
+// Install a handler unless the signal was ignored when the program started.
+void HandleUnlessIgnored(int sig, void (*handler)(int)) {
+  if (::sigaction(sig, nullptr, &previous[sig]) == 0 && previous[sig].sa_handler == SIG_IGN)
+    return;
+  Handle(sig, handler, &previous[sig]);
+}
+
+// The door's modes again after a stop: the caller's line, and the sysop's
+// terminal with a fresh picture when this job holds it (async-signal-safe).
+void Resume() {
+  if (restored) return;
+  if (line) line->ResumeModes();
+  if (sysop.alive) {
+    background = ::tcgetpgrp(sysop.fd) != ::getpgrp();
+    if (!background) {
+      sysop.mode.Reapply(/*raw=*/true, /*nonBlocking=*/true);
+      if (presenter) presenter->Invalidate();
+    }
+  }
+  WakeFromSignal();
+}
+
+// SIGCONT: the program goes on after a stop.
+void OnContinue(int) {
+  int saved = errno;
+  Resume();
+  errno = saved;
+}
+
+// SIGTSTP: the terminals and descriptors back as they were for the shell,
+// then the stop itself (which the system drops when no shell could continue
+// the program); the door's modes again when it goes on.
+void OnStop(int) {
+  int saved = errno;
+  if (!restored) {
+    TidySysopTerminal();
+    if (line) line->SuspendModes();
+    sysop.mode.Put();
+  }
+  Handle(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::raise(SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // the stop happens here
+  ::sigprocmask(SIG_BLOCK, &stop, nullptr);
+  Handle(SIGTSTP, OnStop);
+  Resume();
+  errno = saved;
+}
+
 // The signal handlers of the door.
 void InstallSignals() {
   Handle(SIGPIPE, SIG_IGN);
@@ -81,8 +146,11 @@ void InstallSignals() {
   Handle(SIGTERM, OnHangup);
   Handle(SIGINT, OnBreak);
   Handle(SIGQUIT, OnBreak);
-  for (size_t i = 0; i < sizeof kFatalSignals / sizeof kFatalSignals[0]; ++i)
-    Handle(kFatalSignals[i], OnFatal, &previous[i]);
+  for (int sig : kFaultSignals) Handle(sig, OnFatal, &previous[sig]);
+  for (int sig : kEndingSignals) HandleUnlessIgnored(sig, OnFatal);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) HandleUnlessIgnored(sig, OnFatal);
+  HandleUnlessIgnored(SIGTSTP, OnStop);
+  Handle(SIGCONT, OnContinue);
 }
 
 // The caller's line: standard input and output when FOSSIL is "stdio".
@@ -103,6 +171,7 @@ void InstallTerminal() {
   }
   keyboard.emplace(sysop, LocalOnly);
   presenter.emplace([](std::string_view bytes) {
+    if (background) return true;
     painted = 1;
     return sysop.Write(bytes);
   });
@@ -133,7 +202,7 @@ void InstallRealPlatform() {
 // The last picture, the terminal tidied, every mode and flag put back; once.
 void RestoreRealPlatform() {
   if (!installed || restored) return;
-  restored = true;
+  restored = 1;
   PresentScreen();
   if (presenter && sysop.alive) sysop.Write(presenter->Farewell());
   gPresenter = nullptr;

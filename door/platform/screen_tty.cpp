@@ -99,9 +99,14 @@ std::string TtyPresenter::Render(const TextScreen& screen) {
   return out;
 }
 
-// Paint the screen in one write; a terminal that went away is left alone.
+// Paint the screen in one write (all of it after Invalidate); a terminal
+// that went away is left alone.
 void TtyPresenter::Present(const TextScreen& screen) {
   if (dead_) return;
+  if (stale_) {
+    stale_ = 0;
+    painted_ = false;
+  }
   std::string out = Render(screen);
   if (!out.empty() && !sink_(out)) dead_ = true;
 }

@@ -8,6 +8,13 @@
 
 namespace {
 int wakeRead = -1, wakeWrite = -1;
+unsigned wakes = 0;
+
+// A terminal's mode is ours to set unless another job of its session holds it.
+bool OursToSet(int fd) {
+  pid_t holder = ::tcgetpgrp(fd);
+  return holder < 0 || holder == ::getpgrp();
+}
 
 // A descriptor of the door's own moved above 0, 1 and 2, so that it never
 // stands in for a closed standard descriptor.
@@ -28,10 +35,27 @@ void SavedMode::Save(int descriptor) {
 
 // Put the remembered flags and mode back, once.
 void SavedMode::Restore() {
-  if (fd < 0) return;
-  if (haveTermios) ::tcsetattr(fd, TCSANOW, &tio);
-  if (flags != -1) ::fcntl(fd, F_SETFL, flags);
+  Put();
   fd = -1;
+}
+
+// Put the remembered flags and mode back; a terminal another job holds keeps its mode.
+void SavedMode::Put() const {
+  if (fd < 0) return;
+  if (haveTermios && OursToSet(fd)) ::tcsetattr(fd, TCSANOW, &tio);
+  if (flags != -1) ::fcntl(fd, F_SETFL, flags);
+}
+
+// The door's raw and non-blocking modes again, from the remembered ones; a
+// terminal another job holds (it may be the shell's own) is left as it is.
+void SavedMode::Reapply(bool raw, bool nonBlocking) const {
+  if (fd < 0 || (haveTermios && !OursToSet(fd))) return;
+  if (raw && haveTermios) {
+    termios t = tio;
+    MakeRawMode(t);
+    ::tcsetattr(fd, TCSANOW, &t);
+  }
+  if (nonBlocking && flags != -1) ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
 // The raw mode of a terminal, as cfmakeraw gives it, with reads of one byte.
@@ -77,26 +101,36 @@ void WakeFromSignal() {
   errno = saved;
 }
 
-// Read the wake-up pipe empty.
+// Read the wake-up pipe empty, counting it when it held anything.
 void DrainWake() {
   if (wakeRead < 0) return;
   char buf[64];
-  while (::read(wakeRead, buf, sizeof buf) > 0) {
-  }
+  bool woken = false;
+  while (::read(wakeRead, buf, sizeof buf) > 0) woken = true;
+  if (woken) ++wakes;
 }
 
-// Take a terminal as the sysop's, in raw mode.
+// How often the pipe was found written.
+unsigned WakeCount() { return wakes; }
+
+// Take a terminal as the sysop's, in raw mode; its writes never block (this
+// open file of the terminal is the door's own).
 void SysopTerminal::Adopt(int descriptor) {
   fd = descriptor;
   mode.Save(fd);
   alive = SetRawMode(fd);
-  if (alive) return;
+  if (alive) {
+    if (mode.flags != -1) ::fcntl(fd, F_SETFL, mode.flags | O_NONBLOCK);
+    return;
+  }
   mode.fd = -1;
   ::close(fd);
   fd = -1;
 }
 
-// Write all of the bytes to the terminal.
+// Write all of the bytes to the terminal. While it is full the write blocks
+// on the terminal and the wake-up pipe; once the caller has hung up, the rest
+// is dropped, so that a stalled terminal cannot hold the door.
 bool SysopTerminal::Write(std::string_view bytes) {
   while (alive && !bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -104,9 +138,11 @@ bool SysopTerminal::Write(std::string_view bytes) {
       bytes.remove_prefix(static_cast<size_t>(n));
     } else if (n < 0 && errno == EINTR) {
       continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd p{fd, POLLOUT, 0};
-      ::poll(&p, 1, 1000);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (HangupPending()) break;
+      pollfd p[2] = {{fd, POLLOUT, 0}, {WakeFd(), POLLIN, 0}};
+      ::poll(p, p[1].fd >= 0 ? 2 : 1, -1);
+      DrainWake();
     } else {
       Gone();
     }
@@ -114,12 +150,14 @@ bool SysopTerminal::Write(std::string_view bytes) {
   return alive;
 }
 
-// The terminal went away: put its mode back as far as it can be, and close it.
+// The terminal went away: put its mode back as far as it can be, close it,
+// and wake a wait, whose keyboard then finds it gone.
 void SysopTerminal::Gone() {
   if (!alive) return;
   alive = false;
   mode.Restore();
   ::close(fd);
+  WakeFromSignal();
 }
 
 // Open the controlling terminal for the sysop when it is usable and not the caller's.

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <termios.h>
 
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -27,6 +28,12 @@ struct SavedMode {
   void Save(int descriptor);
   // Put back what Save remembered, once (async-signal-safe).
   void Restore();
+  // Put back what Save remembered and keep it for later (async-signal-safe).
+  void Put() const;
+  // The door's mode again after Put: raw (for a terminal, when raw) and
+  // non-blocking (when nonBlocking). A terminal that belongs to another
+  // job of its session is left alone (async-signal-safe).
+  void Reapply(bool raw, bool nonBlocking) const;
 };
 
 // Raw mode: no echo, no line editing, no signal keys, no CR or NL translation,
@@ -45,6 +52,9 @@ int WakeFd();
 void WakeFromSignal();
 // Empty the pipe after a wait.
 void DrainWake();
+// How often DrainWake found the pipe written: a wait whose count moved while
+// it painted the screen ends at once.
+unsigned WakeCount();
 
 // The caller's line on an input and an output descriptor (FOSSIL=stdio uses 0
 // and 1). Reads only when its buffer is empty; writes never block.
@@ -68,11 +78,18 @@ class StdioLine : public Line {
   bool Opened() const { return opened_; }
   // The carrier was lost on the descriptors (end of input, broken output).
   bool Lost() const { return lost_; }
+  // The caller is gone (carrier lost, or a hang-up signal): the line takes
+  // every byte and holds nothing back.
+  bool Gone() const;
   int InFd() const { return in_; }
   int OutFd() const { return out_; }
   uint8_t FlowMask() const { return flowMask_; }
   // Put the descriptors' modes back (async-signal-safe).
   void RestoreModes();
+  // Put the modes back for a stop of the program, and take the door's modes
+  // again when it continues (async-signal-safe).
+  void SuspendModes() const;
+  void ResumeModes() const;
 
  private:
   bool Usable() const;
@@ -120,9 +137,11 @@ struct SysopTerminal {
   bool alive = false;
   SavedMode mode;
 
-  // Take the terminal fd as the sysop's, in raw mode, its old mode saved.
+  // Take the terminal fd as the sysop's, in raw mode and non-blocking, its
+  // old mode saved.
   void Adopt(int descriptor);
-  // Write all of bytes; false when the terminal is gone.
+  // Write all of bytes, waiting while the terminal is full, unless a hang-up
+  // is pending (then the rest is dropped); false when the terminal is gone.
   bool Write(std::string_view bytes);
   // The terminal went away: stop using it.
   void Gone();
@@ -177,11 +196,15 @@ class TtyPresenter : public ScreenPresenter {
   // The bytes that leave the terminal tidy below the painted rows ("" if nothing was painted).
   std::string Farewell() const;
   bool Painted() const { return painted_; }
+  // The terminal no longer shows what was painted: paint all of it next time
+  // (async-signal-safe).
+  void Invalidate() { stale_ = 1; }
 
  private:
   void MoveTo(std::string& out, int c, int r);
   Sink sink_;
   bool painted_ = false, dead_ = false;
+  volatile sig_atomic_t stale_ = 0;
   Cell shown_[TextScreen::kRows][TextScreen::kCols];
   int shownAttr_ = -1;
   int termCol_ = 0, termRow_ = 0;  // where the terminal's cursor is; 0 = unknown
