@@ -10,6 +10,7 @@
 #include "door/console/output.h"
 #include "door/platform/screen.h"
 #include "door/runtime/doorvars.h"
+#include "door/runtime/termination.h"
 #include "door/sysop/statusline.h"
 #include "tests/harness.h"
 
@@ -482,6 +483,30 @@ TEST_F(OutputTest, LocalWriteLineKeepsAboveTheStatusLine) {
     EXPECT_EQ(LocalScreen.row, 23);
     EXPECT_EQ(StatusCells(), before);
   });
+}
+
+}  // namespace
+
+namespace {
+
+// The exit routine's text to a caller whose line takes nothing.
+void StalledGoodbye() { SendString("Goodbye"); }
+
+TEST(OutputExit, ACallerWhoTakesNothingIsGivenUpWhileTheProgramEnds) {
+  DoorHarness h;
+  h.world.blockLimit = 0;
+  int64_t endedAt = -1;
+  int code = h.RunMain([&] {
+    LocalMode = false;
+    ExitHook = StalledGoodbye;
+    endedAt = h.world.now_ms;
+    Terminate(2);
+  });
+  EXPECT_EQ(code, 2);
+  // About a minute of refusals, then the rest of the text is dropped.
+  EXPECT_GE(h.world.now_ms - endedAt, 60000);
+  EXPECT_LT(h.world.now_ms - endedAt, 63000);
+  EXPECT_EQ(h.world.sent, "");
 }
 
 }  // namespace

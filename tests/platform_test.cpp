@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stdexcept>
 
 #include "door/platform/dosfile.h"
 #include "door/platform/exitchain.h"
@@ -38,6 +39,24 @@ TEST(ExitChain, RunErrorCarriesModuleAndLine) {
   EXPECT_EQ(ErrorAddr.segment, ModuleNumber(__FILE__));
   // Nobody cleared the location, so the platform reports it.
   EXPECT_NE(LocalScreen.RowText(1).find("Runtime error 106 at "), std::string::npos);
+}
+
+int exitRuns = 0;
+void CountExit() { ++exitRuns; }
+
+TEST(ExitChain, AnExceptionIsARunTimeErrorAndTheChainStillRuns) {
+  const std::pair<void (*)(), int> cases[] = {
+      {[] { throw std::bad_alloc(); }, 203},
+      {[] { (void)std::string("ab").substr(5); }, 201},
+      {[] { throw std::runtime_error("x"); }, 217},
+  };
+  for (const auto& [body, code] : cases) {
+    exitRuns = 0;
+    ExitProc = CountExit;
+    EXPECT_EQ(RunProgram(body), code);
+    EXPECT_EQ(exitRuns, 1);
+    EXPECT_TRUE(ErrorAddr.set);
+  }
 }
 
 TEST(ExitChain, ModuleNumbersAreKnownByBaseName) {

@@ -11,8 +11,10 @@
 #include "door/console/ansi.h"
 #include "door/console/fossil.h"
 #include "door/console/keys.h"
+#include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
+#include "door/runtime/debuglog.h"
 #include "door/runtime/doorvars.h"
 #include "door/runtime/text.h"
 #include "door/sysop/statusline.h"
@@ -217,13 +219,31 @@ void SendString(std::string_view text) {
   if (Snoop) LocalMirror(text);
   if (LocalMode) return;
   std::string_view rest = text;
+  // While the program ends no watchdog runs, so a caller who takes nothing
+  // for more than 60 changes of the clock's second is given up there, as a
+  // refused single byte is.
+  std::string last = ClockText();
+  uint32_t stalled = 0;
   for (;;) {
     DoorTick();
     uint16_t taken = FossilWriteBlock(rest);
     if (taken >= rest.size()) break;
     rest.remove_prefix(taken);
+    if (taken != 0) {
+      stalled = 0;
+      continue;
+    }
     // A driver that took nothing is waited on until the line can take more.
-    if (taken == 0) gClock->Wait(MsToNextSlot(gClock->Now()), /*wantWrite=*/true);
+    if (!ExitInProgress) {
+      gClock->Wait(MsToNextSlot(gClock->Now()), /*wantWrite=*/true);
+      continue;
+    }
+    std::string now = ClockText();
+    if (now != last) {
+      last = now;
+      if (++stalled > 60) return;
+    }
+    gClock->Wait(MsToNextSecond(gClock->Now()), /*wantWrite=*/true);
   }
 }
 

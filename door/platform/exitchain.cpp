@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 
 #include "door/platform/screen.h"
@@ -28,6 +29,15 @@ constexpr const char* kModules[] = {
     "gravlok.cpp",   "gamefiles.cpp", "enrol.cpp",     "commands.cpp",  "battle.cpp",
     "random.cpp",    "main.cpp",
 };
+
+// A run-time error for an exception that reached the termination mechanism:
+// out of memory 203, an index out of range 201, anything else 217.
+void ExceptionError(const std::exception& e) {
+  ExitCode = dynamic_cast<const std::bad_alloc*>(&e)      ? 203
+             : dynamic_cast<const std::out_of_range*>(&e) ? 201
+                                                          : 217;
+  ErrorAddr = {true, 0, 0};
+}
 
 // The platform's own report of a run-time error left unhandled.
 void ReportRunError() {
@@ -70,9 +80,8 @@ int RunProgram(void (*body)()) {
   try {
     body();
   } catch (const ProgramEnd&) {
-  } catch (const std::bad_alloc&) {
-    ExitCode = 203;
-    ErrorAddr = {true, 0, 0};
+  } catch (const std::exception& e) {
+    ExceptionError(e);
   }
   ExitInProgress = true;
   while (ExitProc != nullptr) {
@@ -81,9 +90,8 @@ int RunProgram(void (*body)()) {
     try {
       p();
     } catch (const ProgramEnd&) {
-    } catch (const std::bad_alloc&) {
-      ExitCode = 203;
-      ErrorAddr = {true, 0, 0};
+    } catch (const std::exception& e) {
+      ExceptionError(e);
     }
   }
   if (ErrorAddr.set) ReportRunError();
