@@ -54,19 +54,6 @@ Counts FileCounts(const std::string& text) {
   return c;
 }
 
-// The generator the battle must use, written out independently.
-struct Lcg {
-  uint32_t seed;
-  uint16_t Next(uint16_t n) {
-    seed = seed * 134775813u + 1u;
-    return static_cast<uint16_t>((static_cast<uint64_t>(seed) * n) >> 32);
-  }
-};
-
-uint32_t SeedAt(const DateTime& t) {
-  return uint32_t{t.hour} << 24 | uint32_t{t.minute} << 16 | uint32_t{t.second} << 8 | t.hundredths;
-}
-
 const uint16_t kMaxLossLost[kUnitKinds] = {6, 9, 6, 7, 6, 5, 9};
 const uint16_t kMaxLossWon[kUnitKinds] = {4, 6, 3, 5, 4, 4, 3};
 

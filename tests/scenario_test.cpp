@@ -176,20 +176,6 @@ void FreshGame(DoorHarness& h, Game& g) {
 
 // --------------------------------------------------------------- battles
 
-// The battle's generator, written out independently of the game.
-struct Lcg {
-  uint32_t seed;
-  uint16_t Next(uint16_t n) {
-    seed = seed * 134775813u + 1u;
-    return static_cast<uint16_t>((static_cast<uint64_t>(seed) * n) >> 32);
-  }
-};
-
-// The seed the clock gives: hours, minutes, seconds and hundredths, a byte each.
-uint32_t SeedAt(const DateTime& t) {
-  return uint32_t{t.hour} << 24 | uint32_t{t.minute} << 16 | uint32_t{t.second} << 8 | t.hundredths;
-}
-
 // What a battle must draw: the outcome, then the defender's seven losses
 // (0 to 5), then the attacker's seven (0 to the table's maximum).
 struct Draws {
