@@ -13,6 +13,7 @@
 #include "door/runtime/doorvars.h"
 #include "door/runtime/dropfile.h"
 #include "door/runtime/termination.h"
+#include "door/sysop/chat.h"
 #include "door/sysop/statusline.h"
 #include "game/battle.h"
 #include "game/commands.h"
@@ -106,9 +107,10 @@ void QuestionLoop() {
 // Move the local screen's cursor; nothing is sent to the caller.
 void LocalCursorTo(int column, int row) { LocalScreen.GotoXY(column, row); }
 
-// Alt-C on the local keyboard: the sysop's chat (not built yet).
+// Alt-C on the local keyboard: the sysop's chat.
 void ChatHook() {
   SysopKeysOn = false;
+  SysopChat();
   SysopKeysOn = true;
 }
 

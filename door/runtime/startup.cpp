@@ -18,6 +18,7 @@
 #include "door/runtime/debuglog.h"
 #include "door/runtime/doorvars.h"
 #include "door/runtime/termination.h"
+#include "door/sysop/chat.h"
 #include "door/sysop/statusline.h"
 #include "door/sysop/window.h"
 
@@ -272,6 +273,7 @@ void LoadDoorState() {
   LoadAnsiState();
   LoadKeyState();
   LoadStatusState();
+  LoadChatState();
   ClearDetection();
 }
 
