@@ -33,6 +33,9 @@ class RefusingLine : public Line {
   }
   uint16_t WriteBlock(const uint8_t* d, uint16_t n) override { return w_.line.WriteBlock(d, n); }
   void FlowControl(uint8_t mask) override { w_.line.FlowControl(mask); }
+  LineWatch Watch() const override { return w_.line.Watch(); }
+  bool Holding() const override { return w_.line.Holding(); }
+  bool Gone() const override { return w_.line.Gone(); }
   int tries = 0;
 
  private:

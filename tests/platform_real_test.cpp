@@ -308,7 +308,7 @@ class RealClockTest : public ::testing::Test {
 TEST_F(RealClockTest, WaitWakesOnInputAndOnSignals) {
   StdioLine line(in.fd[0], out.fd[1]);
   line.Initialise(0x1C, 0);
-  WaitSources sources{&line, nullptr};
+  WaitSources sources;
   RealClock clock(sources);
   gLine = &line;
   in.Put("k");
@@ -328,7 +328,7 @@ TEST_F(RealClockTest, WaitWakesOnInputAndOnSignals) {
 TEST_F(RealClockTest, UnreadByteOfAGoneCallerDoesNotEndWaits) {
   StdioLine line(in.fd[0], out.fd[1]);
   line.Initialise(0x1C, 0);
-  WaitSources sources{&line, nullptr};
+  WaitSources sources;
   RealClock clock(sources);
   gLine = &line;
   in.Put("kk");

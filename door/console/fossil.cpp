@@ -45,9 +45,6 @@ bool Transmit(uint8_t ch) { return gLine == nullptr || gLine->Transmit(ch); }
 // Function 02h: the next received byte.
 uint8_t Receive() { return gLine != nullptr ? gLine->Receive() : 0; }
 
-// Block until the next change of the clock's second or until the line takes output.
-void WaitForWrite() { gClock->Wait(MsToNextSecond(gClock->Now()), /*wantWrite=*/true); }
-
 }  // namespace
 
 // Initialise the driver for a port: probe with 1Ch, else 04h, then open the port.
@@ -141,7 +138,7 @@ void SendChar(char ch) {
         last = ClockText();
       }
       if (count > kTransmitSeconds) Terminate(kTermTransmit);
-      WaitForWrite();
+      WaitForEvent(WaitFor::kRoom);
     }
   }
   uint32_t count = 0;
@@ -154,7 +151,7 @@ void SendChar(char ch) {
     }
     if (Transmit(static_cast<uint8_t>(ch)) || count > kTransmitSeconds) break;
     if (HangupPending()) return;
-    WaitForWrite();
+    WaitForEvent(WaitFor::kRoom);
   }
   if (count > kTransmitSeconds) Terminate(kTermTransmit);
 }

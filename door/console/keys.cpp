@@ -147,8 +147,7 @@ char RawKey() {
       read = true;
     }
     if (read || LineKeyWaiting()) break;
-    // Block until input arrives or the next 5-second slot begins.
-    gClock->Wait(MsToNextSlot(gClock->Now()), false);
+    WaitForEvent(WaitFor::kInput);
   }
   if (LineKeyWaiting()) {
     // The caller's character wins; a local key of the same pass is dropped,

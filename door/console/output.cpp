@@ -235,7 +235,7 @@ void SendString(std::string_view text) {
     }
     // A driver that took nothing is waited on until the line can take more.
     if (!ExitInProgress) {
-      gClock->Wait(MsToNextSlot(gClock->Now()), /*wantWrite=*/true);
+      WaitForEvent(WaitFor::kRoom);
       continue;
     }
     std::string now = ClockText();
@@ -243,7 +243,7 @@ void SendString(std::string_view text) {
       last = now;
       if (++stalled > 60) return;
     }
-    gClock->Wait(MsToNextSecond(gClock->Now()), /*wantWrite=*/true);
+    WaitForEvent(WaitFor::kRoom);
   }
 }
 

@@ -1,5 +1,6 @@
 // The system clock and the door's waits: each wait is one blocking poll on
-// the caller's line, the sysop's terminal and the wake-up pipe.
+// what the caller's line asks to be watched (its seam, whichever line it is),
+// the sysop's keyboard and the wake-up pipe.
 #include <time.h>
 
 #include <cerrno>
@@ -38,15 +39,6 @@ DateTime RealClock::Now() {
   return t;
 }
 
-// The caller's line when the door uses it: installed, opened and its caller
-// not gone (after a hang-up nothing reads it, and a byte left in it would end
-// every wait at once).
-StdioLine* RealClock::LineInUse() const {
-  StdioLine* line = sources_.line;
-  if (line == nullptr || gLine != line || !line->Opened() || line->Gone()) return nullptr;
-  return line;
-}
-
 // The sysop's keyboard when it is the local keyboard and its terminal is there.
 TtyKeyboard* RealClock::KeyboardInUse() const {
   TtyKeyboard* kb = sources_.keyboard;
@@ -76,15 +68,16 @@ void RealClock::Wait(uint32_t ms, bool wantWrite) {
   unsigned wakes = WakeCount();
   PresentScreen();
   if (WakeCount() != wakes) return;
-  StdioLine* line = LineInUse();
+  LineWatch line = gLine != nullptr ? gLine->Watch() : LineWatch{};
   TtyKeyboard* kb = KeyboardInUse();
-  pollfd fds[3];
+  pollfd fds[4];
   nfds_t n = 0;
   if (wantWrite) {
-    if (line != nullptr) fds[n++] = {line->OutFd(), POLLOUT, 0};
+    if (line.writeFd >= 0) fds[n++] = {line.writeFd, POLLOUT, 0};
   } else {
-    if ((line != nullptr && line->Buffered()) || (kb != nullptr && kb->Buffered())) return;
-    if (line != nullptr) fds[n++] = {line->InFd(), POLLIN, 0};
+    if ((gLine != nullptr && gLine->Holding()) || (kb != nullptr && kb->Buffered())) return;
+    if (line.readFd >= 0) fds[n++] = {line.readFd, POLLIN, 0};
+    if (line.ownOutput && line.writeFd >= 0) fds[n++] = {line.writeFd, POLLOUT, 0};
     if (kb != nullptr) fds[n++] = {kb->Fd(), POLLIN, 0};
   }
   if (WakeFd() >= 0) fds[n++] = {WakeFd(), POLLIN, 0};

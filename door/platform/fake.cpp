@@ -97,14 +97,17 @@ void FakeClock::Pause(uint32_t ms) { w_.now_ms += ms; }
 
 // Jump to the end of the wait or to the next scripted input, whichever is
 // first. As the real wait does, a wait for output watches only the output,
-// and the line is watched only once its port is open and while it has carrier.
+// and the line is watched only while it is in use (its port open, its caller
+// there).
 void FakeClock::Wait(uint32_t ms, bool wantWrite) {
-  bool lineUp = gLine == &w_.line && w_.portOpen && w_.CarrierUp();
+  bool ours = gLine == &w_.line;
   int64_t target = w_.now_ms + ms;
   if (wantWrite) {
-    if (gLine == &w_.line && !w_.refuseTransmit && w_.blockLimit > 0) return;
+    if (ours && !w_.refuseTransmit && w_.blockLimit > 0) return;
   } else {
-    if (lineUp && !w_.callerInput.empty()) target = std::min(target, w_.callerInput.front().at_ms);
+    if (gLine != nullptr && gLine->Holding()) return;
+    if (ours && w_.line.InUse() && !w_.callerInput.empty())
+      target = std::min(target, w_.callerInput.front().at_ms);
     if (!w_.localKeys.empty()) target = std::min(target, w_.localKeys.front().at_ms);
   }
   if (gLine == &w_.line && w_.carrierDropAt && *w_.carrierDropAt > w_.now_ms)
@@ -153,6 +156,17 @@ uint16_t FakeLine::WriteBlock(const uint8_t* data, uint16_t count) {
   w_.sent.append(reinterpret_cast<const char*>(data), n);
   return n;
 }
+
+// The port is open and the caller there.
+bool FakeLine::InUse() const { return w_.portOpen && w_.CarrierUp(); }
+
+// A byte the caller typed is there to be read, and the line is in use.
+bool FakeLine::Holding() const {
+  return InUse() && !w_.callerInput.empty() && w_.callerInput.front().at_ms <= w_.now_ms;
+}
+
+// The caller's carrier is gone.
+bool FakeLine::Gone() const { return !w_.CarrierUp(); }
 
 void FakeLine::FlowControl(uint8_t mask) {
   w_.flowControlMask = mask;

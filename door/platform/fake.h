@@ -32,6 +32,12 @@ class FakeLine : public Line {
   bool Transmit(uint8_t ch) override;
   uint16_t WriteBlock(const uint8_t* data, uint16_t count) override;
   void FlowControl(uint8_t mask) override;
+  // No descriptors: the fake clock's wait jumps to the script's next byte.
+  LineWatch Watch() const override { return {}; }
+  bool Holding() const override;
+  bool Gone() const override;
+  // Watched by a wait: the port is open and the caller there.
+  bool InUse() const;
 
  private:
   FakeWorld& w_;

@@ -70,6 +70,17 @@ void StdioLine::ResumeModes() const {
 // The caller is gone: the descriptors said so, or a hang-up signal came.
 bool StdioLine::Gone() const { return lost_ || HangupPending(); }
 
+// The input and output while the door uses the line and its caller is there
+// (after a hang-up nothing reads it, and a byte left in it would end every
+// wait at once).
+LineWatch StdioLine::Watch() const {
+  if (!opened_ || Gone()) return {};
+  return {in_, out_, false};
+}
+
+// A received byte waits to be read, and the door still reads the line.
+bool StdioLine::Holding() const { return opened_ && !Gone() && Buffered(); }
+
 // Read into the empty buffer what the input has, or note that it ended.
 void StdioLine::Fill(short revents) {
   if ((revents & POLLIN) == 0) {

@@ -20,6 +20,15 @@ std::optional<std::string> RealGetEnvVar(const std::string& name) {
 // The DOS stand-in reports version 7.10.
 DosVersionInfo DosVersion() { return {7, 10}; }
 
+// Wait for input or room, or up to the clock's next event.
+void WaitForEvent(WaitFor what) {
+  DateTime now = gClock->Now();
+  if (what == WaitFor::kRoom)
+    gClock->Wait(MsToNextSecond(now), /*wantWrite=*/true);
+  else
+    gClock->Wait(MsToNextSlot(now), /*wantWrite=*/false);
+}
+
 // Milliseconds to the next 5-second slot of the clock.
 uint32_t MsToNextSlot(const DateTime& t) {
   uint32_t into = (t.second % 5) * 1000u + t.hundredths * 10u;

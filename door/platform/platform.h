@@ -25,6 +25,7 @@ class Clock {
   virtual void Pause(uint32_t ms) = 0;
   // Block until the line or the local keyboard has input, the line can take
   // output (only when wantWrite), a signal arrives, or ms milliseconds pass.
+  // The door waits through WaitForEvent below.
   virtual void Wait(uint32_t ms, bool wantWrite) = 0;
 };
 
@@ -34,7 +35,19 @@ inline constexpr uint16_t kStatusReceived = 0x0100;  // AH bit 0
 inline constexpr uint16_t kStatusTxEmpty = 0x4000;   // AH bit 6
 inline constexpr uint16_t kStatusCarrier = 0x0080;   // AL bit 7
 
-// The caller's line, as the FOSSIL functions of the door see it.
+// The descriptors a wait polls on the caller's line (-1: none). A line not
+// in use (its port not opened, or its caller gone) has none.
+struct LineWatch {
+  int readFd = -1;   // polled for input (and for the caller hanging up)
+  int writeFd = -1;  // polled for room in the output
+  // Bytes of the line's own (answers of its protocol) wait for room: a wait
+  // for input watches the output as well.
+  bool ownOutput = false;
+};
+
+// The caller's line, as the FOSSIL functions of the door see it, and as the
+// clock's wait sees it. A line does its own encoding: what Receive gives and
+// what Transmit and WriteBlock take are the game's bytes.
 class Line {
  public:
   virtual ~Line() = default;
@@ -51,6 +64,13 @@ class Line {
   virtual uint16_t WriteBlock(const uint8_t* data, uint16_t count) = 0;
   // Function 0Fh: flow control (mask 02h: CTS/RTS on, XON/XOFF off).
   virtual void FlowControl(uint8_t mask) = 0;
+
+  // What a wait polls on this line.
+  virtual LineWatch Watch() const = 0;
+  // Received bytes are decoded and ready to read: a wait for input ends at once.
+  virtual bool Holding() const = 0;
+  // The caller is gone: the line takes every byte and holds nothing back.
+  virtual bool Gone() const = 0;
 };
 
 // The sysop's keyboard: extended keys come as character 0 and a second code.
@@ -75,6 +95,17 @@ struct DosVersionInfo {
   uint8_t major, minor;
 };
 DosVersionInfo DosVersion();
+
+// What one of the door's waits is for, besides the clock.
+enum class WaitFor : uint8_t {
+  kInput,  // a received byte or a local key
+  kRoom,   // room in the line's output
+};
+// The door's one wait: block in the clock's wait until what it is for is
+// there, a signal comes, or the clock's next event begins: the next 5-second
+// slot for input (the clock tick's work), the next second for room (the
+// transmit time-out counts the clock's seconds).
+void WaitForEvent(WaitFor what);
 
 // Milliseconds from a clock reading to the start of its next 5-second slot (1..5000).
 uint32_t MsToNextSlot(const DateTime& t);

@@ -192,7 +192,6 @@ void InstallRealPlatform() {
   InstallSignals();
   InstallLine();
   InstallTerminal();
-  sources.line = line ? &*line : nullptr;
   sources.keyboard = keyboard ? &*keyboard : nullptr;
   gClock = &realClock;
   GetEnvVar = RealGetEnvVar;

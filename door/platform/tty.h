@@ -71,6 +71,8 @@ class StdioLine : public Line {
   bool Transmit(uint8_t ch) override;
   uint16_t WriteBlock(const uint8_t* data, uint16_t count) override;
   void FlowControl(uint8_t mask) override;
+  LineWatch Watch() const override;
+  bool Holding() const override;
 
   // A received byte is buffered.
   bool Buffered() const { return head_ < len_; }
@@ -80,7 +82,7 @@ class StdioLine : public Line {
   bool Lost() const { return lost_; }
   // The caller is gone (carrier lost, or a hang-up signal): the line takes
   // every byte and holds nothing back.
-  bool Gone() const;
+  bool Gone() const override;
   int InFd() const { return in_; }
   int OutFd() const { return out_; }
   uint8_t FlowMask() const { return flowMask_; }
@@ -212,9 +214,9 @@ class TtyPresenter : public ScreenPresenter {
   unsigned bells_ = 0;
 };
 
-// What the clock's waits watch.
+// What the clock's waits watch besides the caller's line (which says itself
+// what to watch): the sysop's keyboard.
 struct WaitSources {
-  StdioLine* line = nullptr;
   TtyKeyboard* keyboard = nullptr;
 };
 
@@ -227,7 +229,6 @@ class RealClock : public Clock {
   void Wait(uint32_t ms, bool wantWrite) override;
 
  private:
-  StdioLine* LineInUse() const;
   TtyKeyboard* KeyboardInUse() const;
   const WaitSources& sources_;
 };

@@ -92,7 +92,7 @@ void NoHook() {}
 // begins; a byte the door already holds needs no wait.
 void TimeSlice() {
   if (FossilHeldByte()) return;
-  gClock->Wait(MsToNextSlot(gClock->Now()), false);
+  WaitForEvent(WaitFor::kInput);
 }
 
 // Start values of the utility layer.
