@@ -1,6 +1,6 @@
 // The built program end to end: started in a game folder with FOSSIL=stdio,
-// the caller on pipes or on a pseudo-terminal, real time and real signals.
-// Each call takes the game's real pauses (six seconds after the welcome).
+// the caller on pipes or on a pseudo-terminal, real signals, and the game's
+// pauses (six seconds after the welcome) on a clock sped up by libfaketime.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>

@@ -1,6 +1,9 @@
 // The built program run as a child for end-to-end tests: started in a game
 // folder with FOSSIL=stdio (or in local mode), the caller's side on pipes or
-// on a pseudo-terminal in the test's hands.
+// on a pseudo-terminal in the test's hands. Where libfaketime was found at
+// configure time the child's clocks and waits run kFakeSpeed times as fast, so
+// the game's pauses cost a tenth of their time; every timing the tests check
+// is measured on the test's own, real clock.
 #pragma once
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,6 +19,28 @@
 #include <string>
 
 using SteadyClock = std::chrono::steady_clock;
+
+// How many times as fast the child's clock runs under libfaketime. Five
+// minutes of silence (the inactivity limit) still take 30 s of real time,
+// longer than any test waits at a prompt.
+constexpr int kFakeSpeed = 10;
+
+// libfaketime for the child (empty: the child runs in real time).
+#ifndef GRAVLOK_FAKETIME_LIB
+#define GRAVLOK_FAKETIME_LIB ""
+#endif
+
+// Sets the child's environment to run its clock kFakeSpeed times as fast.
+inline void SpeedUpClock() {
+  const std::string lib = GRAVLOK_FAKETIME_LIB;
+  if (lib.empty()) return;
+  ::setenv("LD_PRELOAD", lib.c_str(), 1);
+  ::setenv("FAKETIME", ("+0 x" + std::to_string(kFakeSpeed)).c_str(), 1);
+  // Under AddressSanitizer its run-time need not come first when preloading.
+  const char* asan = ::getenv("ASAN_OPTIONS");
+  std::string options = asan != nullptr && *asan != 0 ? std::string(asan) + ":" : "";
+  ::setenv("ASAN_OPTIONS", (options + "verify_asan_link_order=0").c_str(), 1);
+}
 
 // Milliseconds left until a deadline (0 when it has passed).
 inline int LeftMs(SteadyClock::time_point end) {
@@ -208,6 +233,7 @@ class DoorProcess {
       if (program.empty()) program = runProgram;
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
       ::unsetenv("KV_DEBUG");
+      SpeedUpClock();
       if (fossil_)
         ::setenv("FOSSIL", "stdio", 1);
       else

@@ -541,7 +541,7 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
   }
 }
 
-// The built program in real time (about 20 seconds of the game's pauses):
+// The built program (about 20 seconds of the game's pauses, sped up by libfaketime):
 // a new caller enrols from a fresh kit and leaves with "g".
 TEST(ScenarioProgram, NewCallerEnrolsFromAFreshKitOverStdio) {
   DoorHarness h;
