@@ -135,7 +135,7 @@ void GravlokMain() {
   DropFileKind = kDropDoorSys;
   // Before the drop file is read, so that a missing DOOR.SYS is logged.
   ExitHook = Trapexit;
-  GetDorinfo(NodeNumber, "");
+  GetDorinfo(NodeNumber, DropPath);
   NodeNumber = "001";
   ProgramName = "Gravlok V1.0";
   SysopKeys[0].Key = std::string("\0\x2e", 2);

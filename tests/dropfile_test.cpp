@@ -1,5 +1,5 @@
-// The drop-file reader: the three DOOR.SYS layouts, line ends, file names,
-// a missing file and the debug lines.
+// The drop-file reader: the three DOOR.SYS layouts, DOOR32.SYS, line ends,
+// file names, the drop file's path, a missing file and the debug lines.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -22,13 +22,15 @@ struct Caller {
   int16_t security = -1, minutes = -1;
   bool ansi = false, local = false;
   uint8_t port = 0;
+  int32_t commType = kCommNone, handle = 0;
   bool operator==(const Caller&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const Caller& c) {
   return os << "{name '" << c.name << "' location '" << c.location << "' baud '" << c.baud
             << "' security " << c.security << " minutes " << c.minutes << " ansi " << c.ansi
-            << " local " << c.local << " port " << int{c.port} << "}";
+            << " local " << c.local << " port " << int{c.port} << " node '" << c.node
+            << "' comm " << c.commType << " handle " << c.handle << "}";
 }
 
 // A drop file: its lines counted from 1, each changed line given.
@@ -60,17 +62,25 @@ std::string Ra111(const std::map<int, std::string>& change = {}) {
   return Lines(6, {"JOHN SMITH", "2", "9600", "30", "G", "x"}, change);
 }
 
-// Runs the reader as the game calls it, the drop file written under that name.
+std::string Door32(const std::map<int, std::string>& change = {}, const char* end = "\r\n") {
+  return Lines(11,
+               {"2", "7", "38400", "Test BBS 1.0", "12", "JOHN MCDONALD-SMITH", "Johnny", "50", "90",
+                "1", "3"},
+               change, end);
+}
+
+// Runs the reader as the game calls it, the drop file written under that
+// name (none when the name is empty), with that path.
 Caller Read(DoorHarness& h, const std::string& text, const std::string& fileName = "DOOR.SYS",
-            int* exit = nullptr) {
-  h.WriteFile(fileName, text);
+            int* exit = nullptr, const std::string& path = "") {
+  if (!fileName.empty()) h.WriteFile(fileName, text);
   Caller c;
   int code = h.RunMain([&] {
     DropFileKind = kDropDoorSys;
     ExitHook = Trapexit;
-    GetDorinfo(NodeNumber, "");
+    GetDorinfo(NodeNumber, path);
     c = {UserName, UserLocation, BaudText, BbsName, SysopName, DropNode, SecurityLevel,
-         TimeLeft, AnsiMode, LocalMode, ComPort};
+         TimeLeft, AnsiMode, LocalMode, ComPort, CommType, CommHandle};
   });
   if (exit != nullptr) *exit = code;
   return c;
@@ -98,8 +108,13 @@ TEST(DropFile, TheThreeLayouts) {
       {"gap bad port", Gap({{1, "COMX:"}}), Want(name, "SPRINGFIELD", gapBaud, 10, 60, true, false, 255)},
       {"gap minutes space", Gap({{19, "30 "}}), Want(name, "SPRINGFIELD", gapBaud, 10, 0, true, false, 0)},
       {"gap minutes 30", Gap({{19, "30"}}), Want(name, "SPRINGFIELD", gapBaud, 10, 30, true, false, 0)},
-      {"gap wraps", Gap({{19, "70000"}, {15, "-5"}}),
-       Want(name, "SPRINGFIELD", gapBaud, -5, 4464, true, false, 0)},
+      // Minutes above 32767 count as 32767; the security level wraps.
+      {"gap most minutes", Gap({{19, "99999"}, {15, "70000"}}),
+       Want(name, "SPRINGFIELD", gapBaud, 4464, 32767, true, false, 0)},
+      {"gap minutes edge", Gap({{19, "32767"}, {15, "-5"}}),
+       Want(name, "SPRINGFIELD", gapBaud, -5, 32767, true, false, 0)},
+      {"gap negative minutes", Gap({{19, "-70000"}}),
+       Want(name, "SPRINGFIELD", gapBaud, 10, -4464, true, false, 0)},
       {"gap NG", Gap({{20, "NG"}}), Want(name, "SPRINGFIELD", gapBaud, 10, 60, false, false, 0)},
       {"gap 7E", Gap({{20, "7E"}}), Want(name, "SPRINGFIELD", gapBaud, 10, 60, false, false, 0)},
       {"gap space GR", Gap({{20, " GR"}}), Want(name, "SPRINGFIELD", gapBaud, 10, 60, false, false, 0)},
@@ -121,6 +136,10 @@ TEST(DropFile, TheThreeLayouts) {
       {"ra111", Ra111(), Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, false, 1)},
       {"ra111 local", Ra111({{2, "0"}}), Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, true, 0)},
       {"ra111 bad port", Ra111({{2, "2x"}}), Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, true, 0)},
+      {"ra200 most minutes", Ra200({{19, "40000"}}),
+       Want("JOHN MCDONALD-SMITH", "Ottawa", "19200 BAUD,N,8,1", 20, 32767, true, false, 0)},
+      {"ra111 most minutes", Ra111({{4, "2147483647"}}),
+       Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 32767, true, false, 1)},
       {"ra111 GR", Ra111({{5, "GR"}}), Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, false, 1)},
       {"ra111 g", Ra111({{5, "g"}}), Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, false, false, 1)},
       {"ra111 accents", Ra111({{1, "\x90L\x9A\x99 \x82MILE"}}),
@@ -140,6 +159,53 @@ TEST(DropFile, TheThreeLayouts) {
     EXPECT_EQ(Read(h, c.file, "DOOR.SYS", &exit), c.want) << c.what;
     EXPECT_EQ(exit, 0) << c.what;
   }
+}
+
+// A DOOR32.SYS case: the caller's variables, then its comm type and handle.
+Caller Want32(std::string name, std::string baud, int16_t security, int16_t minutes, bool ansi,
+              bool local, std::string node, int32_t type, int32_t handle) {
+  Caller c = Want(name, "Unknown", baud, security, minutes, ansi, local, 0);
+  c.node = node;
+  c.commType = type;
+  c.handle = handle;
+  return c;
+}
+
+TEST(DropFile, Door32) {
+  const std::string name = "John Mcdonald-Smith";
+  const std::string baud = "38400 BAUD,N,8,1";
+  const LayoutCase cases[] = {
+      {"telnet", Door32(), Want32(name, baud, 50, 90, true, false, "3", kCommTelnet, 7)},
+      {"serial", Door32({{1, "1"}, {2, "4"}}), Want32(name, baud, 50, 90, true, false, "3", kCommSerial, 4)},
+      {"local", Door32({{1, "0"}, {2, "0"}}), Want32(name, baud, 50, 90, true, true, "3", kCommLocal, 0)},
+      // An unknown comm type is no local call: the door finds it no line.
+      {"unknown type", Door32({{1, "3"}}), Want32(name, baud, 50, 90, true, false, "3", 3, 7)},
+      {"ascii", Door32({{10, "0"}}), Want32(name, baud, 50, 90, false, false, "3", kCommTelnet, 7)},
+      {"rip", Door32({{10, "3"}}), Want32(name, baud, 50, 90, true, false, "3", kCommTelnet, 7)},
+      {"lf only", Door32({}, "\n"), Want32(name, baud, 50, 90, true, false, "3", kCommTelnet, 7)},
+      {"most minutes", Door32({{9, "99999"}}), Want32(name, baud, 50, 32767, true, false, "3", kCommTelnet, 7)},
+      {"large handle", Door32({{2, "2147483647"}, {11, "1234"}}),
+       Want32(name, baud, 50, 90, true, false, "123", kCommTelnet, 2147483647)},
+      // Bad numbers are 0, as in DOOR.SYS: a bad comm type is a local call.
+      {"bad numbers", Door32({{1, "2x"}, {2, "7 "}, {8, "hi"}, {9, "90 "}, {10, "ANSI"}}),
+       Want32(name, baud, 0, 0, false, true, "3", kCommLocal, 0)},
+      {"short", "2\r\n7\r\n", Want32("", " BAUD,N,8,1", 0, 0, false, false, "", kCommTelnet, 7)},
+      {"empty", "", Want32("", " BAUD,N,8,1", 0, 0, false, true, "", kCommLocal, 0)},
+  };
+  for (const auto& c : cases) {
+    for (const char* file : {"DOOR32.SYS", "door32.sys"}) {
+      DoorHarness h;
+      int exit = -1;
+      EXPECT_EQ(Read(h, c.file, file, &exit), c.want) << c.what << " " << file;
+      EXPECT_EQ(exit, 0) << c.what;
+    }
+  }
+}
+
+TEST(DropFile, DoorSysWinsOverDoor32) {
+  DoorHarness h;
+  h.WriteFile("door32.sys", Door32());
+  EXPECT_EQ(Read(h, Ra111(), "Door.Sys"), Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, false, 1));
 }
 
 TEST(DropFile, LineEndsAndNamesOfAnyLetterCase) {
@@ -199,8 +265,49 @@ TEST(DropFile, ThePathArgumentIsCheckedAndLogged) {
         << folder.size();
   }
 
-  DoorHarness none;
-  EXPECT_EQ(none.RunMain([&] { GetDorinfo("1", none.dir + "nowhere"); }), kTermDirectory);
+}
+
+// The drop file's path: a folder (with spaces too), the file itself under any
+// name, DOOR32.SYS in a folder; a path that is not there is a missing drop file.
+TEST(DropFile, ThePathNamesAFolderOrTheFile) {
+  const Caller ra111 = Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, false, 1);
+  const Caller door32 = Want32("John Mcdonald-Smith", "38400 BAUD,N,8,1", 50, 90, true, false, "3",
+                               kCommTelnet, 7);
+  struct PathCase {
+    const char* what;
+    std::string folder, file, text, path;  // path relative to the game folder
+    Caller want;
+  };
+  const PathCase cases[] = {
+      {"folder", "node 1", "door.sys", Ra111(), "node 1", ra111},
+      {"folder slash", "node 1", "DOOR.SYS", Ra111(), "node 1/", ra111},
+      {"door32 in folder", "node 2", "Door32.Sys", Door32(), "node 2", door32},
+      {"the file", "drop files", "node1.sys", Ra111(), "drop files/node1.sys", ra111},
+      {"door32 file", "n", "DOOR32.SYS", Door32(), "n/door32.sys", door32},
+  };
+  for (const auto& c : cases) {
+    DoorHarness h;
+    ASSERT_EQ(::mkdir((h.dir + c.folder).c_str(), 0755), 0);
+    h.WriteFile(c.folder + "/" + c.file, c.text);
+    h.WriteFile("DOOR.SYS", Gap());  // the game folder's own is not read
+    int exit = -1;
+    EXPECT_EQ(Read(h, "", "", &exit, h.dir + c.path), c.want) << c.what;
+    EXPECT_EQ(exit, 0) << c.what;
+  }
+
+  for (const char* missing : {"nowhere", "nowhere/door.sys"}) {
+    DoorHarness h;
+    h.WriteFile("DOOR.SYS", Gap());
+    int exit = -1;
+    Read(h, "", "", &exit, h.dir + missing);
+    EXPECT_EQ(exit, kTermNoDropFile) << missing;
+    EXPECT_NE(h.ReadFile("ERROR001.ERR").find("Cannot Find Door.Sys"), std::string::npos) << missing;
+  }
+  DoorHarness empty;
+  ASSERT_EQ(::mkdir((empty.dir + "node1").c_str(), 0755), 0);
+  int exit = -1;
+  Read(empty, "", "", &exit, empty.dir + "node1");
+  EXPECT_EQ(exit, kTermNoDropFile);
 }
 
 // The messages of the debug log, the time stamps cut off.
@@ -216,9 +323,9 @@ std::vector<std::string> DebugMessages(const std::string& text) {
 }
 
 // The debug lines of one read of a drop file.
-std::vector<std::string> DebugLinesOf(const std::string& file) {
+std::vector<std::string> DebugLinesOf(const std::string& file, const std::string& name = "DOOR.SYS") {
   DoorHarness h;
-  h.WriteFile("DOOR.SYS", file);
+  h.WriteFile(name, file);
   h.RunMain([] {
     DebugOn = true;
     GetDorinfo("1", "");
@@ -254,6 +361,11 @@ TEST(DropFile, DebugLinesOfEachLayout) {
             join({"Door.Sys is RemoteAccess 1.11 Style", "Port : |2x|", "Error Converting Port Number : 2",
                   "Local Mode"},
                  "Comm Port : LOCAL (0)"));
+  std::vector<std::string> door32 = join({"Could not find door.sys", "Door32.Sys",
+                                          "Comm Type : 0, Handle : 0", "Local Mode"},
+                                         "Comm Port : LOCAL (0)");
+  door32[4] = "Succesfully read Door32.Sys";
+  EXPECT_EQ(DebugLinesOf(Door32({{1, "0"}, {2, "0"}}), "DOOR32.SYS"), door32);
 }
 
 TEST(DropFile, MissingFileDebugLines) {
@@ -264,7 +376,8 @@ TEST(DropFile, MissingFileDebugLines) {
     GetDorinfo("1", "");
   });
   EXPECT_EQ(DebugMessages(h.ReadFile("DEBUG001.KVD")),
-            (std::vector<std::string>{"Could not find door.sys", "Trapexit Begin"}));
+            (std::vector<std::string>{"Could not find door.sys", "Could not find door32.sys",
+                                      "Trapexit Begin"}));
 }
 
 }  // namespace

@@ -57,6 +57,40 @@ TEST(StartupCommandLine, NodeAndDebugSwitches) {
   }
 }
 
+// /P names the drop file's path (its rest kept whole, spaces and case too);
+// /UTF8 in any letter case makes the caller's stream UTF-8.
+TEST(StartupCommandLine, DropPathAndUtf8Switches) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string path;
+    bool utf8;
+  };
+  const Case cases[] = {
+      {{}, "", false},
+      {{"/P/bbs/node 1/Drop"}, "/bbs/node 1/Drop", false},
+      {{"/pnode1", "/N2"}, "node1", false},
+      {{"/P"}, "", false},
+      {{"/Pone", "/Ptwo"}, "two", false},
+      {{"/UTF8"}, "", true},
+      {{"/utf8", "/Pn"}, "n", true},
+      {{"/Utf8"}, "", true},
+      {{"/UTF-8"}, "", false},
+      {{"/UTF8x"}, "", false},
+  };
+  for (const auto& c : cases) {
+    DoorHarness h;
+    std::string path;
+    bool utf8 = !c.utf8;
+    h.RunMain([&] {
+      path = DropPath;
+      utf8 = Utf8Caller;
+    }, c.args);
+    std::string what = c.args.empty() ? "" : c.args[0];
+    EXPECT_EQ(path, c.path) << what;
+    EXPECT_EQ(utf8, c.utf8) << what;
+  }
+}
+
 TEST(StartupCommandLine, DebugBeforeNodeLogsTheNodeThenTheEnvironmentTurnsItOff) {
   DoorHarness h;
   bool debugAfter = true;

@@ -56,6 +56,12 @@ bool EntryExists(const std::string& path) {
   return ::lstat(ResolveName(path).c_str(), &st) == 0;
 }
 
+// Whether the path names a directory (a link to one counts).
+bool IsDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 TextFile::~TextFile() {
   if (f_ != nullptr) std::fclose(f_);
 }

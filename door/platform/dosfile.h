@@ -32,6 +32,9 @@ bool EntryExists(const std::string& path);
 
 // A text file. Reading: lines end with CR LF, LF or CR; a Ctrl-Z ends the
 // file. Writing: every line ends with CR LF.
+// Whether the path names a directory (a link to one counts).
+bool IsDirectory(const std::string& path);
+
 class TextFile {
  public:
   TextFile() = default;

@@ -26,6 +26,15 @@ extern Str<20> ProgramName;
 
 inline constexpr uint8_t kDropDoorSys = 1;
 
+// The line a DOOR32.SYS hands over: its comm type (kCommLocal, kCommSerial,
+// kCommTelnet; kCommNone when the drop file was a DOOR.SYS) and its handle.
+extern int32_t CommType;
+extern int32_t CommHandle;
+inline constexpr int32_t kCommNone = -1;
+inline constexpr int32_t kCommLocal = 0;
+inline constexpr int32_t kCommSerial = 1;
+inline constexpr int32_t kCommTelnet = 2;
+
 // Program and node identity.
 extern Str<3> NodeNumber;
 extern Str<4096> ProgramDir;  // with its trailing "/"; as long as a Linux path
@@ -38,6 +47,8 @@ extern Str<45> RasemDir;
 extern bool ExtendedInfo;
 extern bool ShowDoorInfo;
 extern bool FileSharing;
+extern Str<4096> DropPath;  // /P: the drop file's folder or the file itself; empty: the current directory
+extern bool Utf8Caller;      // /UTF8: the caller's stream is UTF-8
 extern Str<20> StartDate;
 extern Str<10> StartTime;
 

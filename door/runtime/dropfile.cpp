@@ -1,5 +1,5 @@
 // The drop-file reader: DOOR.SYS in the GAP/PCBoard, RemoteAccess 2.00 and
-// RemoteAccess 1.11 layouts.
+// RemoteAccess 1.11 layouts, and DOOR32.SYS.
 #include "door/runtime/dropfile.h"
 
 #include <cstdint>
@@ -17,7 +17,12 @@
 
 namespace {
 
-enum class Layout { kGap, kRa200, kRa111 };
+enum class Layout { kGap, kRa200, kRa111, kDoor32 };
+
+constexpr const char* kDoorSys = "door.sys";
+constexpr const char* kDoor32Sys = "door32.sys";
+// The most minutes a caller can have: a larger number in the file counts as this.
+constexpr int32_t kMostMinutes = 32767;
 
 // The layout a first line of DOOR.SYS announces.
 Layout LayoutOf(const std::string& first) {
@@ -35,6 +40,10 @@ int32_t NumberOf(const std::string& line) {
 // A number kept as a signed 16-bit value.
 int16_t Low16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value)); }
 
+// Minutes left as the door keeps them: above 32767 counts as 32767, and
+// the rest wraps to 16 bits like every other number of the file.
+int16_t MinutesOf(int32_t value) { return value > kMostMinutes ? int16_t{kMostMinutes} : Low16(value); }
+
 // The port from a serial port number counted from 1, kept in 8 bits (unsigned: n may be the lowest).
 uint8_t PortOf(int32_t n) { return static_cast<uint8_t>(static_cast<uint32_t>(n) - 1u); }
 
@@ -51,7 +60,7 @@ void ReadGap(const std::vector<std::string>& line) {
     LocalMode = false;
   }
   BaudText = line[5] + " BAUD,N,8,1";
-  TimeLeft = Low16(NumberOf(line[19]));
+  TimeLeft = MinutesOf(NumberOf(line[19]));
   AnsiMode = line[20].compare(0, 2, "GR") == 0;
   UserLocation = line[11];
   SecurityLevel = Low16(NumberOf(line[15]));
@@ -68,7 +77,7 @@ void ReadRa200(const std::vector<std::string>& line) {
   if (LocalMode) DebugLog("Local Mode");
   BaudText = line[2] + " BAUD,N,8,1";
   int err = 0;
-  TimeLeft = Low16(ValInteger(line[19], err));
+  TimeLeft = MinutesOf(ValInteger(line[19], err));
   DebugLog("Err  : " + NumberText(err));
   AnsiMode = line[20].compare(0, 2, "GR") == 0;
   UserLocation = line[11];
@@ -87,10 +96,60 @@ void ReadRa111(const std::vector<std::string>& line) {
   else ComPort = PortOf(n);
   if (LocalMode) DebugLog("Local Mode");
   BaudText = line[3] + " BAUD,N,8,1";
-  TimeLeft = Low16(NumberOf(line[4]));
+  TimeLeft = MinutesOf(NumberOf(line[4]));
   AnsiMode = line[5].compare(0, 1, "G") == 0;
   UserLocation = "Unknown";
   SecurityLevel = 0;
+}
+
+// The caller and the line of a DOOR32.SYS: comm type (0 local, 1 serial,
+// 2 telnet), handle, baud rate, BBS name, user number, real name, handle,
+// security level, minutes left, emulation (0 ASCII, 1 and above ANSI), node.
+void ReadDoor32(const std::vector<std::string>& line) {
+  CommType = NumberOf(line[1]);
+  CommHandle = NumberOf(line[2]);
+  DebugLog("Comm Type : " + NumberText(CommType) + ", Handle : " + NumberText(CommHandle));
+  LocalMode = CommType == kCommLocal;
+  if (LocalMode) DebugLog("Local Mode");
+  ComPort = 0;
+  UserName = ProperName(line[6]);
+  BaudText = line[3] + " BAUD,N,8,1";
+  TimeLeft = MinutesOf(NumberOf(line[9]));
+  AnsiMode = NumberOf(line[10]) >= 1;
+  UserLocation = "Unknown";
+  SecurityLevel = Low16(NumberOf(line[8]));
+  DropNode = Cut(line[11], 3);
+}
+
+// Whether a file name, its folder left out, is DOOR32.SYS in any letter case.
+bool IsDoor32Name(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  return UpperText(slash == std::string::npos ? path : path.substr(slash + 1)) == "DOOR32.SYS";
+}
+
+// The drop file to read for a path (empty: the current directory; a folder:
+// the drop file in it; else the file itself): DOOR.SYS, or DOOR32.SYS when no
+// DOOR.SYS is there. Ends the program with code 4 when none is found.
+std::string FindDropFile(const std::string& path) {
+  std::string dir;
+  if (!path.empty()) {
+    if (!IsDirectory(path) && FileExists(path)) {
+      DebugLog("Looking for " + path);
+      return path;
+    }
+    if (!FileExists(path)) {
+      DebugLog("Could not find " + path);
+      Terminate(kTermNoDropFile);
+    }
+    dir = CheckDirectory(path);
+    DebugLog("Looking for " + dir + kDoorSys);
+  }
+  for (const char* file : {kDoorSys, kDoor32Sys}) {
+    std::string name = dir + file;
+    if (FileExists(name)) return name;
+    DebugLog("Could not find " + name);
+  }
+  Terminate(kTermNoDropFile);
 }
 
 }  // namespace
@@ -101,15 +160,9 @@ bool FileExists(const std::string& name) { return EntryExists(name); }
 // Read DOOR.SYS and fill the caller's door variables.
 void GetDorinfo(const std::string& node, const std::string& path) {
   DropNode = Cut(node, 2);
-  std::string name = "door.sys";
-  if (!path.empty()) {
-    name = CheckDirectory(Cut(path, kMaxText)) + name;
-    DebugLog("Looking for " + name);
-  }
-  if (!FileExists(name)) {
-    DebugLog("Could not find " + name);
-    Terminate(kTermNoDropFile);
-  }
+  CommType = kCommNone;
+  CommHandle = 0;
+  const std::string name = FindDropFile(path);
 
   TextFile file;
   uint16_t code = file.OpenRead(name);
@@ -117,9 +170,13 @@ void GetDorinfo(const std::string& node, const std::string& path) {
   // Lines counted from 1; line[0] stays unused.
   std::vector<std::string> line(32);
   line[1] = file.ReadLine(kMaxText);
-  Layout layout = LayoutOf(line[1]);
+  Layout layout = IsDoor32Name(name) ? Layout::kDoor32 : LayoutOf(line[1]);
   int count = 6;
   switch (layout) {
+    case Layout::kDoor32:
+      DebugLog("Door32.Sys");
+      count = 11;
+      break;
     case Layout::kGap:
       DebugLog("Door.Sys is a GAP/PCBoard Style");
       count = 21;
@@ -147,9 +204,12 @@ void GetDorinfo(const std::string& node, const std::string& path) {
     case Layout::kRa111:
       ReadRa111(line);
       break;
+    case Layout::kDoor32:
+      ReadDoor32(line);
+      break;
   }
   if (!file.Close()) RunError(kIoReadError);
-  DebugLog("Succesfully read Door.Sys");
+  DebugLog(layout == Layout::kDoor32 ? "Succesfully read Door32.Sys" : "Succesfully read Door.Sys");
 
   if (ShowDoorInfo && ExtendedInfo) DoorInfoWindow();
   DebugLog("Calling GetSysDir");

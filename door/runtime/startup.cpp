@@ -35,6 +35,8 @@ Str<35> SysopName;
 Str<3> DropNode = "1";
 uint8_t DropFileKind = 0;
 Str<20> ProgramName;
+int32_t CommType = kCommNone;
+int32_t CommHandle = 0;
 
 Str<3> NodeNumber = "001";
 Str<4096> ProgramDir;
@@ -46,6 +48,8 @@ Str<45> RasemDir;
 bool ExtendedInfo = true;
 bool ShowDoorInfo = true;
 bool FileSharing = false;
+Str<4096> DropPath;
+bool Utf8Caller = false;
 Str<20> StartDate;
 Str<10> StartTime;
 
@@ -119,7 +123,8 @@ void InitDoorUnit() {
   DebugLog("REDodi Unit Initialization Complete");
 }
 
-// The node and debug switches of the command line.
+// The switches of the command line: node, debug, the drop file's path and
+// the UTF-8 caller.
 void ReadCommandLine() {
   NodeNumber = "001";
   for (int i = 1; i < ArgCount; ++i) {
@@ -128,6 +133,10 @@ void ReadCommandLine() {
       GetThisNode(i);
     else if (p == "/debug" || p == "/DEBUG")
       DebugOn = true;
+    else if (p.rfind("/p", 0) == 0 || p.rfind("/P", 0) == 0)
+      DropPath = p.substr(2);
+    else if (UpperText(p) == "/UTF8")
+      Utf8Caller = true;
   }
 }
 
@@ -248,6 +257,8 @@ void LoadDoorState() {
   DropNode = "1";
   DropFileKind = 0;
   ProgramName = "";
+  CommType = kCommNone;
+  CommHandle = 0;
   NodeNumber = "001";
   ProgramDir = "";
   ErrorLogBase = "DEBUG";
@@ -257,6 +268,8 @@ void LoadDoorState() {
   ExtendedInfo = true;
   ShowDoorInfo = true;
   FileSharing = false;
+  DropPath = "";
+  Utf8Caller = false;
   StartDate = "";
   StartTime = "";
   ExitHook = NoHook;
