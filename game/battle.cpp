@@ -4,11 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/console/ansifile.h"
-#include "door/console/keys.h"
-#include "door/console/output.h"
-#include "door/platform/platform.h"
-#include "door/runtime/text.h"
+#include "door/door.h"
 #include "game/gamefiles.h"
 #include "game/gravlok.h"
 #include "game/random.h"
@@ -19,9 +15,6 @@ int16_t BattleScore = 0;
 bool LeaveAttackMenu = false;
 
 namespace {
-
-// One line in black-backed colour fore, without blink.
-void Say(uint8_t fore, const std::string& text) { WriteLine(0, fore, 0, text); }
 
 // The points of one unit kind: below, at and above its mark, and the extra for 0.
 struct PointsRow {
@@ -48,7 +41,7 @@ const char kErrorText[] = "Sorry! Gravlok Has Detected An Error!";
 void RefuseBattle() {
   ClearScreen();
   Say(15, kErrorText);
-  gClock->Pause(3000);
+  Pause(3000);
   LeaveAttackMenu = true;
 }
 
@@ -109,7 +102,7 @@ void AttackMenu() {
   LeaveAttackMenu = false;
   ClearScreen();
   ShowAnsiFile("war.ans");
-  gClock->Pause(4000);
+  Pause(4000);
   while (!LeaveAttackMenu) {
     ClearScreen();
     Say(15, "Attack Menu");
@@ -158,7 +151,7 @@ void ChooseRealm() {
     Battle();
     return;
   }
-  gClock->Pause(2000);
+  Pause(2000);
 }
 
 // The battle against BattleTarget: score, outcome, losses on both sides.
@@ -177,7 +170,7 @@ void Battle() {
   if (WithoutArmy(Player)) {
     ClearScreen();
     ShowAnsiFile("noarm.ans");
-    gClock->Pause(4000);
+    Pause(4000);
     LeaveAttackMenu = false;
     return;
   }
@@ -185,7 +178,7 @@ void Battle() {
   LoadPlayer(BattleTarget, defender, /*own=*/false);
   ClearScreen();
   Say(12, "The Battle Begins!");
-  gClock->Pause(3000);
+  Pause(3000);
 
   BattleScore = Add16(BattleScore, ArmyPoints(Player));
   BattleScore = Sub16(BattleScore, BaseLevelPoints(defender.BaseLevel));
@@ -196,10 +189,10 @@ void Battle() {
   if (!won) {
     ClearScreen();
     Say(15, "And The Result Is.....");
-    gClock->Pause(2000);
+    Pause(2000);
     ClearScreen();
     ShowAnsiFile("loose.ans");
-    gClock->Pause(3000);
+    Pause(3000);
     ClearScreen();
     DefenderLosses(defender);
     SavePlayer(BattleTarget, defender);
@@ -210,10 +203,10 @@ void Battle() {
     SavePlayer(BattleTarget, defender);
     AttackerLosses(kLossWon);
     Say(15, "And The Result Is......");
-    gClock->Pause(2000);
+    Pause(2000);
     ClearScreen();
     ShowAnsiFile("win.ans");
-    gClock->Pause(3000);
+    Pause(3000);
   }
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "door/runtime/text.h"
+#include "door/door.h"
 
 extern char RealmChoice;
 extern Text BattleTarget;

@@ -4,18 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "door/console/ansifile.h"
-#include "door/console/keys.h"
-#include "door/console/output.h"
-#include "door/platform/platform.h"
-#include "door/runtime/text.h"
+#include "door/door.h"
 #include "game/gamefiles.h"
 #include "game/gravlok.h"
 
 namespace {
-
-// One line in black-backed colour fore, without blink.
-void Say(uint8_t fore, const std::string& text) { WriteLine(0, fore, 0, text); }
 
 // The status texts of a unit row: cases[c - 1] for counts 1 to n, more for a count above n.
 struct StatusRow {
@@ -148,7 +141,7 @@ void UpgradeBase() {
     } else {
       Say(15, kNotEnough);
     }
-    gClock->Pause(2000);
+    Pause(2000);
   } else if (Player.BaseLevel == 2) {
     Say(6, "Upgrading To Level 3 Will Cost: $30,000");
     Say(3, "Upgrade To Level 3? (y/n)");
@@ -162,10 +155,10 @@ void UpgradeBase() {
     } else {
       Say(15, kNotEnough);
     }
-    gClock->Pause(2000);
+    Pause(2000);
   } else if (Player.BaseLevel == 3) {
     Say(12, "You\"ve Upgraded To The Highest Level Possible!");
-    gClock->Pause(2000);
+    Pause(2000);
   }
 }
 
@@ -180,13 +173,13 @@ void Store() {
     ClearScreen();
     if (Player.Money >= item.price) {
       Say(item.colour, item.message);
-      gClock->Pause(2000);
+      Pause(2000);
       int16_t& count = UnitCount(Player, item.kind);
       count = Add16(count, item.added);
       Pay(item.price);
     } else {
       Say(15, "Wheres Da Cash Man?");
-      gClock->Pause(2000);
+      Pause(2000);
     }
   }
 }

@@ -4,12 +4,7 @@
 
 #include <string>
 
-#include "door/console/keys.h"
-#include "door/console/lineinput.h"
-#include "door/console/output.h"
-#include "door/platform/platform.h"
-#include "door/runtime/doorvars.h"
-#include "door/runtime/termination.h"
+#include "door/door.h"
 #include "game/gamefiles.h"
 #include "game/gravlok.h"
 
@@ -33,14 +28,14 @@ struct LandLock {
 [[noreturn]] void RefuseFullGame() {
   ClearScreen();
   WriteLine(0, 15, 0, "Sorry! There are already 5 players playing! Try Again Later!");
-  gClock->Pause(3000);
+  Pause(3000);
   Terminate(kTermNormal);
 }
 
 // Tell the caller that another player rules the land.
 void SayClaimed(const LandTable& table, int n) {
   WriteLine(0, 15, 0, "Sorry! " + table.LandRuler[n] + " has already claimed that land!");
-  gClock->Pause(2000);
+  Pause(2000);
 }
 
 // The claim loop: the land table until the caller picks a free land.
@@ -62,7 +57,7 @@ int ChooseLand(const LandTable& table) {
     }
     const char* confirm = n < 4 ? "Ok! You Now Are The Ruler Of: " : "Ok! You now Are The Ruler Of: ";
     WriteLine(0, 3, 0, confirm + table.LandName[n]);
-    gClock->Pause(2000);
+    Pause(2000);
     LandOwned[n] = true;
     return n;
   }
@@ -124,7 +119,7 @@ void EnrolPlayer() {
     ClearScreen();
     WriteLine(0, 15, 0, "Sorry But Your BBS User-Name MUST Be One Word!");
     WriteLine(0, 14, 0, "Please Fix This And Try Again!");
-    gClock->Pause(3000);
+    Pause(3000);
     Terminate(kTermNormal);
   }
   WriteLine(0, 13, 0, "What would you like for an alias?:");
@@ -146,7 +141,7 @@ void EnrolPlayer() {
     ClearScreen();
     // Foreground 26 is light green (10) with blink (16).
     WriteLine(0, 10, 1, "WRITING USER FILE!!");
-    gClock->Pause(2000);
+    Pause(2000);
     const Claim claim = SecureLand(table, n, NewPlayer(n));
     if (claim == Claim::Secured) break;
     LandOwned[n] = false;
@@ -158,5 +153,5 @@ void EnrolPlayer() {
 
   ClearScreen();
   WriteLine(0, 11, 0, "Enter \"y\" At The Next Question....");
-  gClock->Pause(3000);
+  Pause(3000);
 }

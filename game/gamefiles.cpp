@@ -2,21 +2,11 @@
 // ends, written with CR LF; a rewrite replaces the whole file at once.
 #include "game/gamefiles.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <source_location>
 
-#include "door/platform/dosfile.h"
-#include "door/platform/exitchain.h"
-#include "door/runtime/text.h"
+#include "door/door.h"
 
 std::array<bool, 5> LandOwned{};
-void (*BeforeReplaceHook)(const std::string& tempPath) = nullptr;
-void (*BeforeLandLockHook)() = nullptr;
 
 namespace {
 
@@ -24,8 +14,6 @@ constexpr const char* kNewDayFile = "newday.dat";
 constexpr const char* kListFile = "list.dat";
 constexpr const char* kLandFile = "lands.dat";
 constexpr const char* kLandKeys[5] = {"land1", "land2", "land3", "land4", "land5"};
-// The end-of-file mark of DOS text files.
-constexpr char kCtrlZ = 26;
 
 // The open "lands.dat" whose lock is held, or -1.
 int landLockFd = -1;
@@ -59,73 +47,11 @@ std::string PlayerFileName(const std::string& name,
   return name + ".dat";
 }
 
-// Closes a descriptor (and removes a file) when the scope ends, also when a
-// run-time error unwinds through it.
-struct FdGuard {
-  int fd = -1;
-  std::string unlinkPath;
-  ~FdGuard() {
-    if (fd >= 0) ::close(fd);
-    if (!unlinkPath.empty()) ::unlink(unlinkPath.c_str());
-  }
-};
-
-// Write all of data to fd; false with errno set on a failure.
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// The DOS code of the last failed call (a write error when errno says nothing).
-uint16_t LastError() {
-  uint16_t code = DosErrorFromErrno(errno);
-  return code == kDosOk ? static_cast<uint16_t>(kIoWriteError) : code;
-}
-
-// Replace a file with the given content at once: a temporary file in the
-// same folder is written, flushed to the disk and renamed over the old one,
-// so the file always holds either its old or its new content.
-void ReplaceFile(const std::string& name, const std::string& content) {
-  const std::string target = ResolveName(name);
-  const std::string::size_type slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string temp = folder + "." + base + ".tmp" + std::to_string(::getpid());
-
-  FdGuard out;
-  out.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out.fd < 0) FileError(LastError());
-  out.unlinkPath = temp;
-  struct stat old;
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(out.fd, old.st_mode & 07777);
-  if (!WriteAll(out.fd, content)) FileError(LastError());
-  if (::fsync(out.fd) != 0) FileError(LastError());
-  if (::close(out.fd) != 0) {
-    out.fd = -1;
-    FileError(LastError());
-  }
-  out.fd = -1;
-  if (BeforeReplaceHook != nullptr) BeforeReplaceHook(temp);
-  if (::rename(temp.c_str(), target.c_str()) != 0) FileError(LastError());
-  out.unlinkPath.clear();
-  // The new name reaches the disk with the folder.
-  int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd >= 0) {
-    ::fsync(dirFd);
-    ::close(dirFd);
-  }
+// Replace a game file with content at once; a failure ends the program.
+void Replace(const std::string& name, const std::string& content,
+             std::source_location where = std::source_location::current()) {
+  uint16_t code = ReplaceFile(name, content);
+  if (code != kDosOk) FileError(code, where);
 }
 
 // A line of a game file as written: the text and CR LF.
@@ -208,7 +134,7 @@ void SavePlayer(const std::string& name, const PlayerRecord& rec) {
   AddLine(out, rec.GiftFlag == '\0' ? std::string() : std::string(1, rec.GiftFlag));
   for (int kind = 0; kind < kUnitKinds; ++kind) AddLine(out, NumberText(UnitCount(rec, kind)));
   AddLine(out, rec.CallerName);
-  ReplaceFile(file, out);
+  Replace(file, out);
 }
 
 // Add a caller's name to "list.dat" in one write. A list left by an editor
@@ -216,31 +142,8 @@ void SavePlayer(const std::string& name, const PlayerRecord& rec) {
 // line end of its last line is mended first, under the list's lock, so that
 // the name stands on a line of its own where the reader finds it.
 void AppendPlayerList(const std::string& callerName) {
-  const std::string path = ResolveName(kListFile);
-  FdGuard f;
-  f.fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
-  if (f.fd < 0) FileError(LastError());
-  while (::flock(f.fd, LOCK_EX) != 0) {
-    if (errno != EINTR) FileError(LastError());
-  }
-  struct stat st;
-  if (::fstat(f.fd, &st) != 0) FileError(LastError());
-  if (S_ISDIR(st.st_mode)) FileError(kDosAccessDenied);
-  std::string line;
-  off_t size = st.st_size;
-  char last = '\n';
-  while (size > 0) {
-    if (::pread(f.fd, &last, 1, size - 1) != 1) FileError(LastError());
-    if (last != kCtrlZ) break;
-    --size;
-  }
-  if (size < st.st_size && ::ftruncate(f.fd, size) != 0) FileError(LastError());
-  if (size > 0 && last != '\n' && last != '\r') line = "\r\n";
-  line += callerName + "\r\n";
-  if (!WriteAll(f.fd, line)) FileError(LastError());
-  int fd = f.fd;
-  f.fd = -1;
-  if (::close(fd) != 0) FileError(LastError());
+  uint16_t code = AppendLine(kListFile, callerName);
+  if (code != kDosOk) FileError(code);
 }
 
 // Read the first five lines of "list.dat"; entries beyond its end are empty.
@@ -274,7 +177,7 @@ void WriteLandTable(const LandTable& table) {
     AddLine(out, table.LandName[n]);
     AddLine(out, table.LandRuler[n]);
   }
-  ReplaceFile(kLandFile, out);
+  Replace(kLandFile, out);
 }
 
 // Take the exclusive lock on "lands.dat". The file is replaced by renaming,
@@ -282,33 +185,12 @@ void WriteLandTable(const LandTable& table) {
 // stands for; otherwise the new file is opened and locked.
 void LockLandTable() {
   if (landLockFd >= 0) return;
-  for (;;) {
-    const std::string path = ResolveName(kLandFile);
-    FdGuard f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (f.fd < 0) FileError(LastError());
-    if (BeforeLandLockHook != nullptr) BeforeLandLockHook();
-    while (::flock(f.fd, LOCK_EX) != 0) {
-      if (errno != EINTR) FileError(LastError());
-    }
-    struct stat locked, named;
-    if (::fstat(f.fd, &locked) != 0) FileError(LastError());
-    if (::stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
-        named.st_ino == locked.st_ino) {
-      landLockFd = f.fd;
-      f.fd = -1;
-      return;
-    }
-  }
+  uint16_t code = LockFile(kLandFile, landLockFd);
+  if (code != kDosOk) FileError(code);
 }
 
 // Release the lock on "lands.dat".
-void UnlockLandTable() {
-  if (landLockFd < 0) return;
-  ::flock(landLockFd, LOCK_UN);
-  ::close(landLockFd);
-  landLockFd = -1;
-}
+void UnlockLandTable() { UnlockFile(landLockFd); }
 
 // Whether this program holds the lock on "lands.dat".
 bool LandTableLocked() { return landLockFd >= 0; }

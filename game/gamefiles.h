@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/runtime/text.h"
+#include "door/door.h"
 
 struct PlayerRecord {
   Text Alias;
@@ -60,13 +60,6 @@ void LockLandTable();
 void UnlockLandTable();
 bool LandTableLocked();
 
-// Test hooks: called with the temporary file's path after it is written and
-// flushed, right before it replaces the old file; and with "lands.dat" open,
-// right before its lock is taken (at each try).
-extern void (*BeforeReplaceHook)(const std::string& tempPath);
-extern void (*BeforeLandLockHook)();
-
 // Every variable of the game files back to its value at program load: the
-// land flags cleared, an open land-table lock released. The test hooks stay
-// as a test set them.
+// land flags cleared, an open land-table lock released.
 void LoadGameFilesState();

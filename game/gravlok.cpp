@@ -4,17 +4,7 @@
 
 #include <string>
 
-#include "door/console/ansifile.h"
-#include "door/console/fossil.h"
-#include "door/console/keys.h"
-#include "door/console/output.h"
-#include "door/platform/platform.h"
-#include "door/platform/screen.h"
-#include "door/runtime/doorvars.h"
-#include "door/runtime/dropfile.h"
-#include "door/runtime/termination.h"
-#include "door/sysop/chat.h"
-#include "door/sysop/statusline.h"
+#include "door/door.h"
 #include "game/battle.h"
 #include "game/commands.h"
 #include "game/enrol.h"
@@ -28,7 +18,7 @@ void Welcome() {
   LandOwned.fill(false);
   ClearScreen();
   ShowAnsiFile("welcome.ans");
-  gClock->Pause(6000);
+  Pause(6000);
   ClearScreen();
 }
 
@@ -49,7 +39,7 @@ void QuestionLoop() {
       RequirePlainUserName();
       WriteLine(0, 15, 0, "If Gravlok Crashes It\"s Because Your File Was Not Found");
       WriteLine(0, 14, 0, "Or Your BBS USER NAME Was Not One Word...");
-      gClock->Pause(3000);
+      Pause(3000);
       LoadPlayer(UserName, Player, /*own=*/true);
       return;
     }
@@ -71,7 +61,7 @@ void QuestionLoop() {
     ClearScreen();
     if (Player.GiftFlag == 'f') {
       WriteLine(0, 9, 0, "The Current Warlord Has Presented $5000 Dollars As A Gift!");
-      gClock->Pause(3000);
+      Pause(3000);
       Player.Money = Add16(Player.Money, 5000);
       Player.GiftFlag = 't';
       ClearScreen();
@@ -105,7 +95,10 @@ void QuestionLoop() {
 }  // namespace
 
 // Move the local screen's cursor; nothing is sent to the caller.
-void LocalCursorTo(int column, int row) { LocalScreen.GotoXY(column, row); }
+void LocalCursorTo(int column, int row) { LocalGotoXY(column, row); }
+
+// One line in black-backed colour fore, without blink.
+void Say(uint8_t fore, const std::string& text) { WriteLine(0, fore, 0, text); }
 
 // Alt-C on the local keyboard: the sysop's chat.
 void ChatHook() {
@@ -126,7 +119,7 @@ void TimeHook() {
 void RequirePlainUserName() {
   if (PlainFileName(UserName)) return;
   WriteLine(0, 15, 0, "Sorry! Your BBS user-name can not be used as a file name.");
-  gClock->Pause(3000);
+  Pause(3000);
   Terminate(kTermNormal);
 }
 
@@ -147,11 +140,10 @@ void GravlokMain() {
   ExtendedInfo = false;
   if (!LocalMode) {
     if (!OpenFossil()) {
-      LocalScreen.Put(7);
-      LocalScreen.Write("Fossil not installed\r\n");
+      LocalPrint("\aFossil not installed\r\n");
       Terminate(kTermNormal);
     }
-    LocalScreen.Write("Fossil Active\r\n");
+    LocalPrint("Fossil Active\r\n");
   }
   SetColor(0, 15, 0);
   StatusLineOn = true;

@@ -12,6 +12,8 @@ int GravlokProgram(int argc, char** argv);
 
 // Move the local screen's cursor; nothing is sent to the caller.
 void LocalCursorTo(int column, int row);
+// One line in black-backed colour fore, without blink.
+void Say(uint8_t fore, const std::string& text);
 void ChatHook();
 void TimeHook();
 

@@ -1,5 +1,5 @@
 // The program's entry: the real platform, then the door program.
-#include "door/platform/real.h"
+#include "door/door.h"
 #include "game/gravlok.h"
 
 // Run the door on the real platform and hand back its exit code.

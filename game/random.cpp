@@ -1,13 +1,13 @@
 // The random generator of the battle.
 #include "game/random.h"
 
-#include "door/platform/platform.h"
+#include "door/door.h"
 
 uint32_t RandSeed = 0;
 
 // Seed from the clock: hours, minutes, seconds and hundredths, one byte each.
 void Randomize() {
-  const DateTime t = gClock->Now();
+  const DateTime t = ClockNow();
   RandSeed = static_cast<uint32_t>(t.hundredths) | static_cast<uint32_t>(t.second) << 8 |
              static_cast<uint32_t>(t.minute) << 16 | static_cast<uint32_t>(t.hour) << 24;
 }

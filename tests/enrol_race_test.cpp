@@ -62,13 +62,13 @@ void ClaimScript(DoorHarness& h, const std::string& alias) {
 
 class EnrolRaceTest : public ::testing::Test {
  protected:
-  void TearDown() override { BeforeLandLockHook = nullptr; }
+  void TearDown() override { BeforeLockHook = nullptr; }
 };
 
 // Another node writes its claim of land 3 while this caller is between
 // reading the table and taking the lock.
 void OtherNodeClaimsLand3() {
-  BeforeLandLockHook = nullptr;
+  BeforeLockHook = nullptr;
   LandTable t;
   ReadLandTable(t);
   t.PlayerCount = Add16(t.PlayerCount, 1);
@@ -78,7 +78,7 @@ void OtherNodeClaimsLand3() {
 
 // Other nodes fill the game meanwhile.
 void OtherNodesFillTheGame() {
-  BeforeLandLockHook = nullptr;
+  BeforeLockHook = nullptr;
   LandTable t;
   ReadLandTable(t);
   t.PlayerCount = 5;
@@ -91,7 +91,7 @@ TEST_F(EnrolRaceTest, ClaimTakenMeanwhileSendsTheCallerBackToTheClaimLoop) {
   Prepare(h);
   Caller(h, "Dave");
   ClaimScript(h, "Alpha");
-  BeforeLandLockHook = OtherNodeClaimsLand3;
+  BeforeLockHook = OtherNodeClaimsLand3;
   EXPECT_EQ(h.Run(), 0);
   EXPECT_NE(h.world.sent.find("Sorry! Other has already claimed that land!"), std::string::npos);
   EXPECT_NE(h.world.sent.find("Ok! You Now Are The Ruler Of: West"), std::string::npos);
@@ -105,7 +105,7 @@ TEST_F(EnrolRaceTest, GameFilledMeanwhileIsRefusedWithoutAPlayerFile) {
   Prepare(h);
   Caller(h, "Dave");
   ClaimScript(h, "Alpha");
-  BeforeLandLockHook = OtherNodesFillTheGame;
+  BeforeLockHook = OtherNodesFillTheGame;
   EXPECT_EQ(h.Run(), 0);
   EXPECT_NE(h.world.sent.find("Sorry! There are already 5 players playing! Try Again Later!"), std::string::npos);
   EXPECT_EQ(h.ReadFile("lands.dat"), Lands(5, {"P1", "", "", "", ""}));
@@ -120,7 +120,7 @@ int atLockFd = -1, goFd = -1;
 // Both nodes stop here with the table read and the table file open, so
 // neither has written before both have read.
 void WaitAtTheLock() {
-  BeforeLandLockHook = nullptr;
+  BeforeLockHook = nullptr;
   char c = 'r';
   if (::write(atLockFd, &c, 1) != 1) ::_exit(90);
   if (::read(goFd, &c, 1) != 1) ::_exit(91);
@@ -146,7 +146,7 @@ Node StartNode(DoorHarness& h, const std::string& name, const std::string& alias
     atLockFd = atLock[1];
     goFd = go[0];
     ClaimScript(h, alias);
-    BeforeLandLockHook = WaitAtTheLock;
+    BeforeLockHook = WaitAtTheLock;
     int code = h.Run();
     bool sentBack = h.world.sent.find(kTaken3) != std::string::npos;
     ::_exit(code + (sentBack ? 10 : 0));

@@ -289,8 +289,8 @@ TEST(GameFilesLock, LockFollowsTheReplacedFile) {
     openedFd = opened[1];
     lockedFd = locked[1];
     doneFd = done[0];
-    BeforeLandLockHook = [] {
-      BeforeLandLockHook = nullptr;
+    BeforeLockHook = [] {
+      BeforeLockHook = nullptr;
       char c = 'o';
       if (::write(openedFd, &c, 1) != 1) ::_exit(90);
     };

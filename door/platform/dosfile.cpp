@@ -4,8 +4,15 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+
+namespace {
+// The end-of-file mark of DOS text files.
+constexpr int kCtrlZ = 26;
+}  // namespace
 
 // DOS error number for a C errno value.
 uint16_t DosErrorFromErrno(int err) {
@@ -201,4 +208,83 @@ bool TextFile::Close() {
   ok = std::fclose(f_) == 0 && ok;
   f_ = nullptr;
   return ok;
+}
+
+// The program's own file, from /proc/self/exe.
+std::string ExecutablePath() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+// The current directory.
+std::string CurrentDirectory() {
+  char buf[PATH_MAX];
+  return ::getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string();
+}
+
+// Whether path is a directory that this process may enter.
+bool EnterableDirectory(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+ScreenFile::~ScreenFile() {
+  if (f_ != nullptr) std::fclose(f_);
+}
+
+// Open a screen file, with the DOS error numbers of a failed open.
+uint16_t ScreenFile::Open(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    int err = errno;
+    std::string::size_type slash = path.rfind('/');
+    struct stat dir;
+    if (err == ENOENT && slash != std::string::npos &&
+        ::stat(path.substr(0, slash + 1).c_str(), &dir) != 0)
+      return kDosPathNotFound;
+    return DosErrorFromErrno(err);
+  }
+  struct stat st;
+  if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
+    std::fclose(f);
+    return kDosAccessDenied;
+  }
+  f_ = f;
+  return kDosOk;
+}
+
+// Nothing left to read: the physical end or a Ctrl-Z.
+bool ScreenFile::Eof() {
+  int c = Peek();
+  return c < 0 || c == kCtrlZ;
+}
+
+// The next line up to its CR (and an LF after it), its first max characters kept.
+std::string ScreenFile::ReadLine(std::size_t max) {
+  std::string line;
+  for (;;) {
+    int c = Peek();
+    if (c < 0 || c == kCtrlZ) return line;
+    ++pos_;
+    if (c == '\r') break;
+    if (line.size() < max) line.push_back(static_cast<char>(c));
+  }
+  if (Peek() == '\n') ++pos_;
+  return line;
+}
+
+// The next byte without taking it; -1 at the physical end or after a read error.
+int ScreenFile::Peek() {
+  if (pos_ == len_) {
+    if (atEnd_ || f_ == nullptr) return -1;
+    len_ = std::fread(buf_, 1, sizeof buf_, f_);
+    pos_ = 0;
+    if (len_ == 0) {
+      failed_ = std::ferror(f_) != 0;
+      atEnd_ = true;
+      return -1;
+    }
+  }
+  return buf_[pos_];
 }

@@ -30,6 +30,42 @@ std::string ResolveName(const std::string& path);
 // Whether a directory entry of that name (any kind, letter case ignored) exists.
 bool EntryExists(const std::string& path);
 
+// The program's own file, as the system names it ("" when it cannot tell).
+std::string ExecutablePath();
+// The current directory ("" when it cannot be read).
+std::string CurrentDirectory();
+// Whether path names a directory that can be entered.
+bool EnterableDirectory(const std::string& path);
+
+// A screen file read through a 4096-byte buffer. Lines end with CR, which an
+// LF may follow; an LF alone is part of the line; a Ctrl-Z ends the file. A
+// read error ends the file too and is kept in Failed.
+class ScreenFile {
+ public:
+  ScreenFile() = default;
+  ~ScreenFile();
+  ScreenFile(const ScreenFile&) = delete;
+  ScreenFile& operator=(const ScreenFile&) = delete;
+
+  // Open for reading; the DOS error number (0: opened). A name in a folder
+  // that does not exist is a missing path, a directory is access denied.
+  uint16_t Open(const std::string& path);
+  // Nothing left to read: the physical end or a Ctrl-Z.
+  bool Eof();
+  // The next line, its first max characters kept; the rest of the line and
+  // its line end are skipped.
+  std::string ReadLine(std::size_t max);
+  // A read failed.
+  bool Failed() const { return failed_; }
+
+ private:
+  int Peek();
+  std::FILE* f_ = nullptr;
+  unsigned char buf_[4096];
+  std::size_t pos_ = 0, len_ = 0;
+  bool atEnd_ = false, failed_ = false;
+};
+
 // A text file. Reading: lines end with CR LF, LF or CR; a Ctrl-Z ends the
 // file. Writing: every line ends with CR LF.
 // Whether the path names a directory (a link to one counts).

@@ -1,10 +1,5 @@
 // The door layer's start-up, its configuration from the command line and the
 // environment, and the door variables.
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <string>
 
 #include "door/console/ansi.h"
@@ -12,6 +7,7 @@
 #include "door/console/keys.h"
 #include "door/console/output.h"
 #include "door/console/video.h"
+#include "door/platform/dosfile.h"
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
@@ -69,12 +65,10 @@ void (*doorMain)() = nullptr;
 std::string ProgramDirectory() {
   std::string path = ArgCount > 0 && ArgValues[0] != nullptr ? ArgValues[0] : "";
   if (path.find('/') == std::string::npos) {
-    char buf[PATH_MAX];
-    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    path = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+    path = ExecutablePath();
   } else if (path[0] != '/') {
-    char buf[PATH_MAX];
-    if (::getcwd(buf, sizeof buf) != nullptr) path = std::string(buf) + "/" + path;
+    const std::string cwd = CurrentDirectory();
+    if (!cwd.empty()) path = cwd + "/" + path;
   }
   std::string::size_type slash = path.rfind('/');
   return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
@@ -222,13 +216,8 @@ void SetShareRetry(uint16_t, uint16_t) {}
 std::string CheckDirectory(const std::string& path) {
   std::string p = path;
   if (!p.empty() && p.back() == '/') p.pop_back();
-  char buf[PATH_MAX];
-  if (::getcwd(buf, sizeof buf) == nullptr) Terminate(kTermDirectory);
-  if (!p.empty()) {
-    struct stat st;
-    if (::stat(p.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(p.c_str(), X_OK) != 0)
-      DirectoryError(p);
-  }
+  if (CurrentDirectory().empty()) Terminate(kTermDirectory);
+  if (!p.empty() && !EnterableDirectory(p)) DirectoryError(p);
   return p + "/";
 }
 

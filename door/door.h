@@ -1,0 +1,35 @@
+// The door's public face for a door program: colour output, keys and
+// hotkeys, line input, screen files, pauses and the clock, the local screen,
+// the drop file, termination and run-time errors, the game's files, and the
+// door variables. A door program includes this header and nothing else of
+// the door.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+#include "door/console/ansifile.h"
+#include "door/console/fossil.h"
+#include "door/console/keys.h"
+#include "door/console/lineinput.h"
+#include "door/console/output.h"
+#include "door/platform/dosfile.h"
+#include "door/platform/platform.h"
+#include "door/platform/real.h"
+#include "door/platform/sharedfile.h"
+#include "door/runtime/doorvars.h"
+#include "door/runtime/dropfile.h"
+#include "door/runtime/termination.h"
+#include "door/runtime/text.h"
+#include "door/sysop/chat.h"
+#include "door/sysop/statusline.h"
+
+// Pause for ms milliseconds (a hang-up ends the pause early).
+void Pause(uint32_t ms);
+// The local date and time of day, now.
+DateTime ClockNow();
+// Move the local screen's cursor to a column and a row (both from 1);
+// nothing is sent to the caller.
+void LocalGotoXY(int column, int row);
+// Text on the local screen only, as the PC's teletype writes it (a bell
+// rings the local speaker); the caller is sent nothing.
+void LocalPrint(std::string_view text);

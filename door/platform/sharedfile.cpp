@@ -1,0 +1,153 @@
+// Files that several nodes share: replaced at once, appended in one write,
+// locked against a replacement.
+#include "door/platform/sharedfile.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "door/platform/dosfile.h"
+
+void (*BeforeReplaceHook)(const std::string& tempPath) = nullptr;
+void (*BeforeLockHook)() = nullptr;
+
+namespace {
+
+// The end-of-file mark of DOS text files.
+constexpr char kCtrlZ = 26;
+
+// Closes a descriptor (and removes a file) when the scope ends.
+struct FdGuard {
+  int fd = -1;
+  std::string unlinkPath;
+  ~FdGuard() {
+    if (fd >= 0) ::close(fd);
+    if (!unlinkPath.empty()) ::unlink(unlinkPath.c_str());
+  }
+};
+
+// Write all of data to fd; false with errno set on a failure.
+bool WriteAll(int fd, std::string_view data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) {
+      errno = ENOSPC;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// The DOS code of the last failed call (a write error when errno says nothing).
+uint16_t LastError() {
+  uint16_t code = DosErrorFromErrno(errno);
+  return code == kDosOk ? static_cast<uint16_t>(kIoWriteError) : code;
+}
+
+// Take the exclusive lock on fd, through interruptions; false on a failure.
+bool LockExclusive(int fd) {
+  while (::flock(fd, LOCK_EX) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Replace a file with content at once, through a flushed temporary file.
+uint16_t ReplaceFile(const std::string& name, std::string_view content) {
+  const std::string target = ResolveName(name);
+  const std::string::size_type slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string temp = folder + "." + base + ".tmp" + std::to_string(::getpid());
+
+  FdGuard out;
+  out.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out.fd < 0) return LastError();
+  out.unlinkPath = temp;
+  struct stat old;
+  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(out.fd, old.st_mode & 07777);
+  if (!WriteAll(out.fd, content)) return LastError();
+  if (::fsync(out.fd) != 0) return LastError();
+  const int fd = out.fd;
+  out.fd = -1;
+  if (::close(fd) != 0) return LastError();
+  if (BeforeReplaceHook != nullptr) BeforeReplaceHook(temp);
+  if (::rename(temp.c_str(), target.c_str()) != 0) return LastError();
+  out.unlinkPath.clear();
+  // The new name reaches the disk with the folder.
+  int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    ::fsync(dirFd);
+    ::close(dirFd);
+  }
+  return kDosOk;
+}
+
+// Append text and CR LF in one write, the file's end mended first.
+uint16_t AppendLine(const std::string& name, std::string_view text) {
+  const std::string path = ResolveName(name);
+  FdGuard f;
+  f.fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+  if (f.fd < 0) return LastError();
+  if (!LockExclusive(f.fd)) return LastError();
+  struct stat st;
+  if (::fstat(f.fd, &st) != 0) return LastError();
+  if (S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  std::string line;
+  off_t size = st.st_size;
+  char last = '\n';
+  while (size > 0) {
+    if (::pread(f.fd, &last, 1, size - 1) != 1) return LastError();
+    if (last != kCtrlZ) break;
+    --size;
+  }
+  if (size < st.st_size && ::ftruncate(f.fd, size) != 0) return LastError();
+  if (size > 0 && last != '\n' && last != '\r') line = "\r\n";
+  line.append(text);
+  line += "\r\n";
+  if (!WriteAll(f.fd, line)) return LastError();
+  const int fd = f.fd;
+  f.fd = -1;
+  if (::close(fd) != 0) return LastError();
+  return kDosOk;
+}
+
+// Lock a file that is replaced by renaming: locked and checked again until
+// the locked file is the one the name stands for.
+uint16_t LockFile(const std::string& name, int& lock) {
+  for (;;) {
+    const std::string path = ResolveName(name);
+    FdGuard f;
+    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (f.fd < 0) return LastError();
+    if (BeforeLockHook != nullptr) BeforeLockHook();
+    if (!LockExclusive(f.fd)) return LastError();
+    struct stat locked, named;
+    if (::fstat(f.fd, &locked) != 0) return LastError();
+    if (::stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
+        named.st_ino == locked.st_ino) {
+      lock = f.fd;
+      f.fd = -1;
+      return kDosOk;
+    }
+  }
+}
+
+// Release a lock and close its file.
+void UnlockFile(int& lock) {
+  if (lock < 0) return;
+  ::flock(lock, LOCK_UN);
+  ::close(lock);
+  lock = -1;
+}

@@ -1,0 +1,32 @@
+// Files that several nodes share: a file replaced at once, a line appended in
+// one write, and the exclusive lock of a table that is replaced by renaming.
+// Each returns a DOS error number, 0 when it succeeded.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Replace a file with content at once: a temporary file in the same folder
+// (".<name>.tmp<pid>") is written, flushed to the disk and renamed over the
+// old one, so the file always holds either its old or its new content.
+uint16_t ReplaceFile(const std::string& name, std::string_view content);
+
+// Add text and CR LF to an existing file in one appending write, under the
+// file's lock. A file left with a Ctrl-Z end mark (which ends it for a
+// reader) or without the line end of its last line is mended first, so that
+// the text stands on a line of its own where a reader finds it.
+uint16_t AppendLine(const std::string& name, std::string_view text);
+
+// Take the exclusive lock on an existing file; blocks until it is held. The
+// lock counts only once the locked file is still the one the name stands
+// for (a replacement renamed over it is opened and locked in its place).
+// lock is the open file that holds the lock.
+uint16_t LockFile(const std::string& name, int& lock);
+// Release a lock LockFile took; lock becomes -1.
+void UnlockFile(int& lock);
+
+// Test hooks: called with the temporary file's path after it is written and
+// flushed, right before it replaces the old file; and with the file to lock
+// open, right before its lock is taken (at each try).
+extern void (*BeforeReplaceHook)(const std::string& tempPath);
+extern void (*BeforeLockHook)();
