@@ -376,11 +376,21 @@ TEST_F(RealClockTest, NowIsTheLocalTimeOfDay) {
   EXPECT_LE(now.hour, 23);
 }
 
-// The bytes a decoder gives for an input, with a time-out at the end if asked.
-std::vector<uint8_t> Decode(const std::string& bytes, bool timeout) {
+// Bytes that reach the decoder after a gap of fake milliseconds.
+struct Piece {
+  int64_t gapMs;
+  std::string bytes;
+};
+
+// The keys a decoder gives for pieces of input, and after waitMs more.
+std::vector<uint8_t> Decode(const std::vector<Piece>& pieces, int64_t waitMs) {
   KeyDecoder d;
-  for (char c : bytes) d.Feed(static_cast<uint8_t>(c));
-  if (timeout) d.Timeout();
+  int64_t now = 1000;
+  for (const Piece& p : pieces) {
+    now += p.gapMs;
+    for (char c : p.bytes) d.Feed(static_cast<uint8_t>(c), now);
+  }
+  d.Expire(now + waitMs);
   return {d.keys.begin(), d.keys.end()};
 }
 
@@ -388,45 +398,54 @@ TEST(KeyDecoder, TurnsTerminalKeysIntoPcKeys) {
   using V = std::vector<uint8_t>;
   struct Case {
     const char* what;
-    std::string bytes;
-    bool timeout;
+    std::vector<Piece> pieces;
+    int64_t waitMs;  // fake time after the last piece
     V keys;
   } cases[] = {
-      {"plain keys", "aZ\r", false, {'a', 'Z', 13}},
-      {"Backspace sends DEL", "\x7f", false, {8}},
-      {"Ctrl-@", std::string(1, '\0'), false, {0, 3}},
-      {"F1 vt100", "\x1bOP", false, {0, 59}},
-      {"F1 vt220", "\x1b[11~", false, {0, 59}},
-      {"F4", "\x1bOS", false, {0, 62}},
-      {"F5", "\x1b[15~", false, {0, 63}},
-      {"F6", "\x1b[17~", false, {0, 64}},
-      {"F9", "\x1b[20~", false, {0, 67}},
-      {"F10", "\x1b[21~", false, {0, 68}},
-      {"F2 linux console", "\x1b[[B", false, {0, 60}},
-      {"F5 linux console", "\x1b[[E", false, {0, 63}},
-      {"Alt-C", "\x1b" "c", false, {0, 46}},
-      {"Alt-D", "\x1b" "d", false, {0, 32}},
-      {"Alt-Shift-C", "\x1b" "C", false, {0, 46}},
-      {"Alt-A Alt-Z Alt-M", "\x1b" "a\x1bz\x1bm", false, {0, 30, 0, 44, 0, 50}},
-      {"Alt-1", "\x1b" "1", false, {0, 120}},
-      {"cursor keys", "\x1b[A\x1b[B\x1b[C\x1b[D", false, {0, 72, 0, 80, 0, 77, 0, 75}},
-      {"application cursor", "\x1bOA\x1bOD", false, {0, 72, 0, 75}},
-      {"Home End", "\x1b[H\x1b[4~\x1b[1~\x1bOF", false, {0, 71, 0, 79, 0, 71, 0, 79}},
-      {"PgUp PgDn Ins Del", "\x1b[5~\x1b[6~\x1b[2~\x1b[3~", false, {0, 73, 0, 81, 0, 82, 0, 83}},
-      {"lone Esc", "\x1b", true, {27}},
-      {"lone Esc is not given before its time", "\x1b", false, {}},
-      {"Esc twice", "\x1b\x1b", true, {27, 27}},
-      {"Esc then a sequence", "\x1b\x1b[A", false, {27, 0, 72}},
-      {"unknown sequence dropped whole", "\x1b[99~x", false, {'x'}},
-      {"modified key dropped whole", "\x1b[1;5Ax", false, {'x'}},
-      {"unknown Alt key dropped", "\x1b\x01y", false, {'y'}},
-      {"a control byte cuts a sequence", "\x1b[1\r", false, {13}},
-      {"UTF-8 as code page 437", "é╔\u00A0", false, {0x82, 0xC9, 0xFF}},
-      {"UTF-8 without a code page 437 character", "€x", false, {'x'}},
-      {"a broken UTF-8 character", "\xc3y", false, {'y'}},
-      {"an overlong sequence is dropped whole", "\x1b[11111111111111111111~q", false, {'q'}},
+      {"plain keys", {{0, "aZ\r"}}, 0, {'a', 'Z', 13}},
+      {"Backspace sends DEL", {{0, "\x7f"}}, 0, {8}},
+      {"Ctrl-@", {{0, std::string(1, '\0')}}, 0, {0, 3}},
+      {"F1 xterm", {{0, "\x1bOP"}}, 0, {0, 59}},
+      {"F4 xterm", {{0, "\x1bOS"}}, 0, {0, 62}},
+      {"F5 to F10 xterm", {{0, "\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"}}, 0,
+       {0, 63, 0, 64, 0, 65, 0, 66, 0, 67, 0, 68}},
+      {"F1 to F4 VT220", {{0, "\x1b[11~\x1b[12~\x1b[13~\x1b[14~"}}, 0, {0, 59, 0, 60, 0, 61, 0, 62}},
+      {"F1 to F5 linux console", {{0, "\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E"}}, 0,
+       {0, 59, 0, 60, 0, 61, 0, 62, 0, 63}},
+      {"F1 to F4 as CSI P to S", {{0, "\x1b[P\x1b[Q\x1b[R\x1b[S"}}, 0, {0, 59, 0, 60, 0, 61, 0, 62}},
+      {"Alt-C Alt-D", {{0, "\x1b" "c\x1b" "d"}}, 0, {0, 46, 0, 32}},
+      {"Alt-Shift-C", {{0, "\x1b" "C"}}, 0, {0, 46}},
+      {"Alt-A Alt-Z Alt-M", {{0, "\x1b" "a\x1bz\x1bm"}}, 0, {0, 30, 0, 44, 0, 50}},
+      {"Alt-1", {{0, "\x1b" "1"}}, 0, {0, 120}},
+      {"8-bit meta Alt-D then a key", {{0, "\xe4q"}}, 0, {0, 32, 'q'}},
+      {"8-bit meta Alt-C alone, after 100 ms", {{0, "\xe3"}}, 101, {0, 46}},
+      {"8-bit meta Alt-C not before its time", {{0, "\xe3"}}, 100, {}},
+      {"8-bit meta Alt-A, Alt-Shift-A, Alt-Z", {{0, "\xe1\xc1\xfa"}}, 101, {0, 30, 0, 30, 0, 44}},
+      {"cursor keys", {{0, "\x1b[A\x1b[B\x1b[C\x1b[D"}}, 0, {0, 72, 0, 80, 0, 77, 0, 75}},
+      {"application cursor", {{0, "\x1bOA\x1bOD"}}, 0, {0, 72, 0, 75}},
+      {"Home End", {{0, "\x1b[H\x1b[4~\x1b[1~\x1bOF"}}, 0, {0, 71, 0, 79, 0, 71, 0, 79}},
+      {"PgUp PgDn Ins Del", {{0, "\x1b[5~\x1b[6~\x1b[2~\x1b[3~"}}, 0, {0, 73, 0, 81, 0, 82, 0, 83}},
+      {"F1 split in three within 100 ms", {{0, "\x1b"}, {100, "["}, {60, "11"}, {99, "~"}}, 0, {0, 59}},
+      {"F10 split after ESC [", {{0, "\x1b["}, {50, "21~"}}, 0, {0, 68}},
+      {"Alt-C split", {{0, "\x1b"}, {100, "c"}}, 0, {0, 46}},
+      {"a gap over 100 ms: Esc, then the letters", {{0, "\x1b"}, {101, "OP"}}, 0, {27, 'O', 'P'}},
+      {"a gap over 100 ms inside a CSI: the begun part is dropped", {{0, "\x1b[1"}, {150, "1~"}}, 0,
+       {'1', '~'}},
+      {"lone Esc after 100 ms", {{0, "\x1b"}}, 101, {27}},
+      {"lone Esc not before its time", {{0, "\x1b"}}, 100, {}},
+      {"Esc twice", {{0, "\x1b\x1b"}}, 101, {27, 27}},
+      {"Esc then a sequence", {{0, "\x1b\x1b[A"}}, 0, {27, 0, 72}},
+      {"unknown sequence dropped whole", {{0, "\x1b[99~x"}}, 0, {'x'}},
+      {"modified key dropped whole", {{0, "\x1b[1;5Ax"}}, 0, {'x'}},
+      {"unknown Alt key dropped", {{0, "\x1b\x01y"}}, 0, {'y'}},
+      {"a control byte cuts a sequence", {{0, "\x1b[1\r"}}, 0, {13}},
+      {"UTF-8 as code page 437", {{0, "é╔\u00A0"}}, 0, {0x82, 0xC9, 0xFF}},
+      {"UTF-8 split within 100 ms", {{0, "\xc3"}, {80, "\xa9"}}, 0, {0x82}},
+      {"UTF-8 without a code page 437 character", {{0, "€x"}}, 0, {'x'}},
+      {"a broken UTF-8 character", {{0, "\xe2\x95y"}}, 0, {'y'}},
+      {"an overlong sequence is dropped whole", {{0, "\x1b[11111111111111111111~q"}}, 0, {'q'}},
   };
-  for (const Case& c : cases) EXPECT_EQ(Decode(c.bytes, c.timeout), c.keys) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(Decode(c.pieces, c.waitMs), c.keys) << c.what;
 }
 
 class TtyKeyboardTest : public ::testing::Test {
@@ -458,6 +477,58 @@ TEST_F(TtyKeyboardTest, ReadsDecodedKeysAndNoticesTheTerminalGoing) {
   EXPECT_FALSE(term.alive);
   EXPECT_EQ(kb.Fd(), -1);
   EXPECT_TRUE(HangupPending());  // in local mode the sysop's terminal is the caller
+}
+
+int64_t fakeMs = 0;
+int64_t FakeMs() { return fakeMs; }
+
+// A sequence split over reads on the real terminal, timed on a fake clock;
+// the clock's wait ends when a begun sequence is overdue.
+TEST_F(TtyKeyboardTest, SplitSequencesAndALoneEscOnTheFakeClock) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  SysopTerminal term;
+  term.Adopt(::dup(pty.slave));
+  TtyKeyboard kb(term, LocalOnly, FakeMs);
+  fakeMs = 5000;
+  auto typed = [&](const std::string& bytes) {
+    pty.Type(bytes);
+    ASSERT_TRUE(Readable(pty.slave));
+  };
+  typed("\x1b[");
+  EXPECT_FALSE(kb.KeyWaiting());
+  EXPECT_EQ(kb.MsToDeadline(), 101);
+  fakeMs += 100;
+  typed("2");
+  EXPECT_FALSE(kb.KeyWaiting());
+  fakeMs += 90;
+  typed("1~");
+  std::vector<uint8_t> got;
+  while (kb.KeyWaiting()) got.push_back(kb.ReadKey());
+  EXPECT_EQ(got, (std::vector<uint8_t>{0, 68}));
+  EXPECT_EQ(kb.MsToDeadline(), -1);
+
+  typed("\x1b");
+  EXPECT_FALSE(kb.KeyWaiting());
+  fakeMs += 60;
+  EXPECT_EQ(kb.MsToDeadline(), 41);
+  EXPECT_FALSE(kb.KeyWaiting());
+  fakeMs += 41;
+  EXPECT_EQ(kb.MsToDeadline(), 0);
+  // The wait watches the keyboard and ends at once when its sequence is overdue.
+  OpenWakePipe();
+  DrainWake();
+  WaitSources sources{nullptr, &kb};
+  RealClock clock(sources);
+  Keyboard* saved = gKeyboard;
+  gKeyboard = &kb;
+  auto t0 = std::chrono::steady_clock::now();
+  clock.Wait(60000, false);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  gKeyboard = saved;
+  ASSERT_TRUE(kb.KeyWaiting());
+  EXPECT_EQ(kb.ReadKey(), 27);
+  EXPECT_FALSE(kb.KeyWaiting());
 }
 
 // The terminal's going noticed first by the screen painter counts the same.

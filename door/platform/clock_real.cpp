@@ -8,14 +8,14 @@
 
 #include "door/platform/tty.h"
 
-namespace {
-
 // Milliseconds of the monotonic clock.
 int64_t MonotonicMs() {
   timespec ts;
   ::clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
+
+namespace {
 
 // A wait in milliseconds as poll takes it.
 int PollTimeout(int64_t ms) { return ms > INT_MAX ? INT_MAX : static_cast<int>(ms); }
@@ -79,6 +79,9 @@ void RealClock::Wait(uint32_t ms, bool wantWrite) {
     if (line.readFd >= 0) fds[n++] = {line.readFd, POLLIN, 0};
     if (line.ownOutput && line.writeFd >= 0) fds[n++] = {line.writeFd, POLLOUT, 0};
     if (kb != nullptr) fds[n++] = {kb->Fd(), POLLIN, 0};
+    // A key sequence begun on the keyboard is finished when its next byte is overdue.
+    int due = kb != nullptr ? kb->MsToDeadline() : -1;
+    if (due >= 0 && static_cast<uint32_t>(due) < ms) ms = static_cast<uint32_t>(due);
   }
   if (WakeFd() >= 0) fds[n++] = {WakeFd(), POLLIN, 0};
   ::poll(fds, n, PollTimeout(ms));

@@ -1,5 +1,5 @@
-// The sysop's keyboard on the controlling terminal: the bytes of the
-// terminal's keys are decoded into PC keys, extended keys as 0 and a code.
+// The sysop's keyboard on the sysop's terminal: the bytes of the terminal's
+// keys are decoded into PC keys, extended keys as 0 and a code.
 #include <unistd.h>
 
 #include <cctype>
@@ -9,8 +9,6 @@
 
 namespace {
 
-// How long a lone Esc waits for the rest of a sequence, in milliseconds.
-constexpr int kEscWaitMs = 30;
 // The longest sequence taken; anything longer is dropped.
 constexpr size_t kMaxSequence = 16;
 
@@ -28,8 +26,9 @@ constexpr KeySequence kSequences[] = {
     // F5 to F12.
     {"[15~", 63}, {"[17~", 64}, {"[18~", 65}, {"[19~", 66},
     {"[20~", 67}, {"[21~", 68}, {"[23~", 133}, {"[24~", 134},
-    // The linux console's F1 to F5.
+    // The linux console's F1 to F5, and F1 to F4 as CSI P to S.
     {"[[A", 59}, {"[[B", 60}, {"[[C", 61}, {"[[D", 62}, {"[[E", 63},
+    {"[P", 59}, {"[Q", 60}, {"[R", 61}, {"[S", 62},
     // Cursor keys in normal and application mode.
     {"[A", 72}, {"[B", 80}, {"[C", 77}, {"[D", 75},
     {"OA", 72}, {"OB", 80}, {"OC", 77}, {"OD", 75},
@@ -62,8 +61,32 @@ uint8_t LookupKeySequence(std::string_view afterEsc) {
   return 0;
 }
 
-// One byte from the terminal into the decoder.
-void KeyDecoder::Feed(uint8_t b) {
+namespace {
+
+// The Alt key of a letter sent with the high bit set, 0 for any other byte.
+uint8_t MetaLetter(uint8_t b) {
+  char c = static_cast<char>(b & 0x7F);
+  if ((b & 0x80) == 0 || !std::isalpha(static_cast<unsigned char>(c))) return 0;
+  return LookupKeySequence(std::string_view(&c, 1));
+}
+
+}  // namespace
+
+// One byte from the terminal into the decoder; a sequence whose byte comes
+// too late is finished first.
+void KeyDecoder::Feed(uint8_t b, int64_t nowMs) {
+  Expire(nowMs);
+  last_ = nowMs;
+  Take(b);
+}
+
+// The pending sequence is finished when its next byte is overdue.
+void KeyDecoder::Expire(int64_t nowMs) {
+  if (Pending() && nowMs >= Deadline()) Timeout();
+}
+
+// One byte, on time.
+void KeyDecoder::Take(uint8_t b) {
   if (discarding_) {
     discarding_ = b >= 0x20 && b < 0x40;  // the rest of an overlong sequence
     if (b >= 0x20 && b <= 0x7E) return;
@@ -74,6 +97,8 @@ void KeyDecoder::Feed(uint8_t b) {
       seq_.push_back(27);
     else if (b == 0)
       keys.insert(keys.end(), {0, 3});  // Ctrl-@, as the PC gives it
+    else if (uint8_t alt = MetaLetter(b); alt != 0)
+      keys.insert(keys.end(), {0, alt});
     else
       keys.push_back(b == 127 ? 8 : b);  // the Backspace key sends DEL
     return;
@@ -84,7 +109,7 @@ void KeyDecoder::Feed(uint8_t b) {
   }
   if (seq_.size() >= 2 && (b < 0x20 || b > 0x7E)) {
     seq_.clear();  // a control byte cuts the sequence off; it counts on its own
-    Feed(b);
+    Take(b);
     return;
   }
   seq_.push_back(static_cast<char>(b));
@@ -96,7 +121,9 @@ void KeyDecoder::Feed(uint8_t b) {
   }
 }
 
-// A UTF-8 character of the terminal becomes its code page 437 character; true when b was taken.
+// A UTF-8 character of the terminal becomes its code page 437 character; true
+// when b was taken. A lead byte that no continuation follows was a letter
+// with the high bit set.
 bool KeyDecoder::FeedUtf8(uint8_t b) {
   if (!utf8_.empty()) {
     if ((b & 0xC0) == 0x80) {
@@ -107,12 +134,20 @@ bool KeyDecoder::FeedUtf8(uint8_t b) {
       utf8_.clear();
       return true;
     }
-    utf8_.clear();  // cut off: b counts on its own
+    DropUtf8();  // cut off: b counts on its own
   }
   if (!seq_.empty() || b < 0xC2 || b > 0xF4) return false;
   utf8Length_ = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
   utf8_.push_back(static_cast<char>(b));
   return true;
+}
+
+// Give up a begun UTF-8 character: a lone lead byte that is a meta letter
+// is its Alt key, anything else is dropped.
+void KeyDecoder::DropUtf8() {
+  uint8_t alt = utf8_.size() == 1 ? MetaLetter(static_cast<uint8_t>(utf8_[0])) : 0;
+  if (alt != 0) keys.insert(keys.end(), {0, alt});
+  utf8_.clear();
 }
 
 // A sequence is complete by its shape: ESC key, ESC O key, ESC [ [ key, or a CSI with its final byte.
@@ -137,7 +172,7 @@ void KeyDecoder::Finish() {
 // Nothing more came: a lone ESC is Esc, a shorter sequence is taken as it is.
 void KeyDecoder::Timeout() {
   discarding_ = false;
-  utf8_.clear();
+  DropUtf8();
   if (seq_.size() == 1) {
     keys.push_back(27);
     seq_.clear();
@@ -146,34 +181,38 @@ void KeyDecoder::Timeout() {
   }
 }
 
-// Read what the terminal has within ms milliseconds into the decoder. The
-// terminal gone (found here or by the screen painter) is a hang-up when the
-// sysop is the caller.
-bool TtyKeyboard::ReadAvailable(int ms) {
+// Read what the terminal has now into the decoder. The terminal gone (found
+// here or by the screen painter) is a hang-up when the sysop is the caller.
+void TtyKeyboard::ReadAvailable() {
   if (term_.alive) {
-    pollfd p{term_.fd, POLLIN, 0};
-    if (::poll(&p, 1, ms) <= 0) return false;
     uint8_t buf[64];
     ssize_t n = ::read(term_.fd, buf, sizeof buf);
     if (n > 0) {
-      for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buf[i]);
-      return true;
+      int64_t now = nowMs_();
+      for (ssize_t i = 0; i < n; ++i) decoder_.Feed(buf[i], now);
+      return;
     }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return false;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
     term_.Gone();
   }
   if (localOnly_ != nullptr && localOnly_()) NoteHangup();
-  return false;
 }
 
-// Whether a key waits; a begun sequence is given its short time to finish.
+// Whether a key waits; a begun sequence is finished once its next byte is
+// overdue (the clock's wait ends then), never waited for here.
 bool TtyKeyboard::KeyWaiting() {
   if (!decoder_.keys.empty()) return true;
-  ReadAvailable(0);
-  while (decoder_.Pending()) {
-    if (!term_.alive || !ReadAvailable(kEscWaitMs)) decoder_.Timeout();
-  }
+  ReadAvailable();
+  if (!term_.alive) decoder_.Timeout();
+  decoder_.Expire(nowMs_());
   return !decoder_.keys.empty();
+}
+
+// Milliseconds until the begun sequence is overdue.
+int TtyKeyboard::MsToDeadline() const {
+  if (!decoder_.Pending()) return -1;
+  int64_t left = decoder_.Deadline() - nowMs_();
+  return left > 0 ? static_cast<int>(left) : 0;
 }
 
 // The next key byte (0 then the code for an extended key); 0 when none waits.

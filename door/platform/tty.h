@@ -108,30 +108,44 @@ class StdioLine : public Line {
 };
 
 // Turns the bytes a terminal sends into PC keys: ordinary bytes as they are,
-// escape sequences of function, cursor and Alt keys as 0 and a second code.
+// escape sequences of function, cursor and Alt keys as 0 and a second code,
+// a letter with the high bit set (meta sends 8 bits) as its Alt key. A
+// sequence may come in pieces, each within kSequenceGapMs of the one before;
+// an Esc that nothing follows in that time is the key Esc.
 class KeyDecoder {
  public:
-  // One byte from the terminal.
-  void Feed(uint8_t b);
-  // No further byte came in time: finish the sequence that is pending.
+  static constexpr int64_t kSequenceGapMs = 100;
+  // One byte from the terminal, come at nowMs (milliseconds of any steady clock).
+  void Feed(uint8_t b, int64_t nowMs);
+  // Finish the pending sequence when its next byte is overdue at nowMs.
+  void Expire(int64_t nowMs);
+  // No further byte will come: finish the sequence that is pending.
   void Timeout();
-  // An escape sequence is begun and not finished.
+  // A sequence is begun and not finished.
   bool Pending() const { return !seq_.empty() || discarding_ || !utf8_.empty(); }
+  // The first time at which a pending sequence is overdue.
+  int64_t Deadline() const { return last_ + kSequenceGapMs + 1; }
   // Decoded key bytes, oldest first.
   std::deque<uint8_t> keys;
 
  private:
+  void Take(uint8_t b);
   bool Complete() const;
   void Finish();
   bool FeedUtf8(uint8_t b);
+  void DropUtf8();
   std::string seq_;
   bool discarding_ = false;  // inside an overlong sequence, dropped to its end
   std::string utf8_;         // a UTF-8 character begun
   size_t utf8Length_ = 0;    // the bytes it has when complete
+  int64_t last_ = 0;         // when the last byte came
 };
 
 // The second code of a complete sequence after ESC ("[A", "OP", "c"), 0 when unknown.
 uint8_t LookupKeySequence(std::string_view afterEsc);
+
+// Milliseconds of the monotonic clock.
+int64_t MonotonicMs();
 
 // The sysop's terminal, shared by the local keyboard and the screen painter.
 struct SysopTerminal {
@@ -155,19 +169,24 @@ int OpenSysopTerminal(bool callerOnStdio);
 // The local keyboard on the sysop's terminal.
 class TtyKeyboard : public Keyboard {
  public:
-  // localOnly answers whether no caller's line is in use (the sysop is the caller).
-  TtyKeyboard(SysopTerminal& term, bool (*localOnly)()) : term_(term), localOnly_(localOnly) {}
+  // localOnly answers whether no caller's line is in use (the sysop is the
+  // caller); nowMs is the steady clock that times split sequences.
+  TtyKeyboard(SysopTerminal& term, bool (*localOnly)(), int64_t (*nowMs)() = MonotonicMs)
+      : term_(term), localOnly_(localOnly), nowMs_(nowMs) {}
   bool KeyWaiting() override;
   uint8_t ReadKey() override;
   // A decoded key is waiting.
   bool Buffered() const { return !decoder_.keys.empty(); }
   // The descriptor to wait on, -1 when the terminal is gone.
   int Fd() const { return term_.alive ? term_.fd : -1; }
+  // Milliseconds until a begun sequence is overdue (a wait ends then), -1 when none is.
+  int MsToDeadline() const;
 
  private:
-  bool ReadAvailable(int ms);
+  void ReadAvailable();
   SysopTerminal& term_;
   bool (*localOnly_)();
+  int64_t (*nowMs_)();
   KeyDecoder decoder_;
 };
 
