@@ -518,7 +518,7 @@ TEST_F(TtyKeyboardTest, SplitSequencesAndALoneEscOnTheFakeClock) {
   // The wait watches the keyboard and ends at once when its sequence is overdue.
   OpenWakePipe();
   DrainWake();
-  WaitSources sources{nullptr, &kb};
+  WaitSources sources{&kb};
   RealClock clock(sources);
   Keyboard* saved = gKeyboard;
   gKeyboard = &kb;
