@@ -3,8 +3,10 @@ BUILD      ?= build
 SANBUILD   ?= build-san
 PLAYDIR    ?= play
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+PREFIX     ?= /usr/local
+DESTDIR    ?=
 
-.PHONY: all test play bench clean
+.PHONY: all test play bench install clean
 
 all: $(BUILD)/gravlok
 
@@ -17,8 +19,12 @@ $(SANBUILD)/Makefile:
 $(BUILD)/gravlok: $(BUILD)/Makefile FORCE
 	cmake --build $(BUILD) -j $(JOBS) --target gravlok
 
+# Configured again first, so that a GoogleTest installed since is found.
 test: $(BUILD)/Makefile $(SANBUILD)/Makefile
+	cmake -S . -B $(BUILD) > /dev/null
+	cmake -S . -B $(SANBUILD) > /dev/null
 	cmake --build $(BUILD) -j $(JOBS)
+	@test -x $(BUILD)/gravlok_tests || { echo "make test needs GoogleTest: apt-get install libgtest-dev (.ci/run installs it)"; exit 1; }
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
@@ -27,10 +33,17 @@ play: $(BUILD)/gravlok
 	@tools/play.sh $(BUILD)/gravlok $(PLAYDIR)
 
 bench: $(BUILD)/Makefile
+	cmake -S . -B $(BUILD) > /dev/null
 	cmake --build $(BUILD) -j $(JOBS)
+	@test -x $(BUILD)/gravlok_bench || { echo "make bench needs Google Benchmark: apt-get install libbenchmark-dev (.ci/run installs it)"; exit 1; }
 	$(BUILD)/gravlok_bench
 	bench/idle_cpu.sh $(BUILD)/gravlok
 	bench/rss.sh $(BUILD)/gravlok
+
+# The program in $(PREFIX)/bin, the kit in $(PREFIX)/share/gravlok; DESTDIR
+# puts the whole tree under another root (for packages).
+install: $(BUILD)/gravlok
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD)

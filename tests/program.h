@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -216,6 +217,7 @@ class DoorProcess {
   }
 
   std::string seen;  // every byte the caller received
+  std::vector<std::string> args;  // the program's arguments after its path
 
  private:
   // Start the program in the folder, in a session of its own (no terminal of
@@ -238,7 +240,10 @@ class DoorProcess {
         ::setenv("FOSSIL", "stdio", 1);
       else
         ::unsetenv("FOSSIL");
-      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      std::vector<char*> argv{program.data()};
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }
     pidfd_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));

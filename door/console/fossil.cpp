@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/console/utf8.h"
 #include "door/platform/platform.h"
 #include "door/runtime/debuglog.h"
 #include "door/runtime/doorvars.h"
@@ -37,13 +38,13 @@ uint16_t Initialise(uint8_t function, uint16_t dx) {
 }
 
 // Function 03h: the status bits; with no driver only "transmit buffer empty".
-uint16_t LineStatus() { return gLine != nullptr ? gLine->Status() : kStatusTxEmpty; }
+uint16_t LineStatus() { return gLine != nullptr ? CallerStatus() : kStatusTxEmpty; }
 
 // Function 0Bh: one byte without waiting; with no driver it is dropped.
-bool Transmit(uint8_t ch) { return gLine == nullptr || gLine->Transmit(ch); }
+bool Transmit(uint8_t ch) { return gLine == nullptr || CallerTransmit(ch); }
 
 // Function 02h: the next received byte.
-uint8_t Receive() { return gLine != nullptr ? gLine->Receive() : 0; }
+uint8_t Receive() { return gLine != nullptr ? CallerReceive() : 0; }
 
 }  // namespace
 
@@ -160,7 +161,7 @@ void SendChar(char ch) {
 uint16_t FossilWriteBlock(std::string_view text) {
   uint16_t n = static_cast<uint16_t>(std::min<std::size_t>(text.size(), 0xFFFF));
   if (LocalMode || gLine == nullptr) return n;
-  return gLine->WriteBlock(reinterpret_cast<const uint8_t*>(text.data()), n);
+  return CallerWriteBlock(reinterpret_cast<const uint8_t*>(text.data()), n);
 }
 
 // Start values at program load.
@@ -173,4 +174,4 @@ void LoadFossilState() {
 
 // Whether a received byte is held back in the door, to be read next; never
 // in local mode, where nothing more is read from the line.
-bool FossilHeldByte() { return !LocalMode && lookahead.has_value(); }
+bool FossilHeldByte() { return !LocalMode && (lookahead.has_value() || CallerHolding()); }

@@ -11,6 +11,7 @@
 #include "door/console/ansi.h"
 #include "door/console/fossil.h"
 #include "door/console/keys.h"
+#include "door/console/utf8.h"
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
@@ -273,20 +274,29 @@ void EraseChar(char ch) {
   LocalScreen.Put(8);
 }
 
+// The caller's clear screen on the line only: a form feed, or what a UTF-8
+// caller's terminal clears on.
+namespace {
+void SendClear() {
+  for (char ch : CallerClear()) SendChar(ch);
+}
+}  // namespace
+
 // Clear the caller's screen and the local screen (above the status line
 // while it is on).
 void ClearScreen() {
   LocalScreen.attr = 0x07;
-  std::string clear = AnsiMode ? std::string("\x1b[2J") : std::string("\x0c");
+  // A UTF-8 caller's terminal clears on the ANSI clear and home alone.
+  std::string clear = AnsiMode ? std::string(Utf8Caller ? "\x1b[2J\x1b[H" : "\x1b[2J") : std::string("\x0c");
   if (!StatusLineOn) {
     if (AnsiMode) {
       WriteText(0, 15, 0, clear);
     } else {
       LocalScreen.Clear();
-      SendChar(12);
+      SendClear();
     }
   } else {
-    if (!LocalMode) SendChar(12);
+    if (!LocalMode) SendClear();
     if (Snoop) {
       for (int r = 1; r <= 23; ++r) {
         LocalScreen.GotoXY(1, r);

@@ -6,6 +6,7 @@
 #include "door/console/fossil.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
+#include "door/console/utf8.h"
 #include "door/console/video.h"
 #include "door/platform/dosfile.h"
 #include "door/platform/exitchain.h"
@@ -272,6 +273,7 @@ void LoadDoorState() {
   LocalScreen.Reset();
   LoadOutputState();
   LoadFossilState();
+  LoadUtf8State();
   LoadAnsiState();
   LoadKeyState();
   LoadStatusState();

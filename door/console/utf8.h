@@ -1,0 +1,23 @@
+// The caller's stream as UTF-8 (the /UTF8 switch): code page 437 bytes sent
+// to the caller become their Unicode characters, UTF-8 typed by the caller
+// becomes code page 437. Without the switch every call passes the line's
+// bytes through unchanged. Only the line sees UTF-8: the local screen and
+// every file stay code page 437.
+#pragma once
+#include <cstdint>
+#include <string_view>
+
+// The line's functions as the FOSSIL layer calls them on the installed line.
+uint16_t CallerStatus();
+uint8_t CallerReceive();
+bool CallerTransmit(uint8_t ch);
+uint16_t CallerWriteBlock(const uint8_t* data, uint16_t count);
+// A received character waits in the translation (no wait may block).
+bool CallerHolding();
+
+// The bytes that clear the caller's screen where a form feed is sent: the
+// form feed itself, or for a UTF-8 caller (whose terminal takes a form feed
+// as a line feed) the ANSI clear and home.
+std::string_view CallerClear();
+
+void LoadUtf8State();

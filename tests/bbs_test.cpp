@@ -1,0 +1,121 @@
+// The built program as a BBS starts it: nodes with drop files of their own
+// (/P), and a game folder made from an installed kit.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/harness.h"
+#include "tests/program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kQuestion[] = "Have you ever used Gravlok Before? (y/n)";
+const char kMenu[] = "Base Level 1";
+
+// The money line (line 6) of a player file.
+std::string MoneyOf(const DoorHarness& h, const std::string& name) {
+  Lines lines = SplitCrLf(h.ReadFile(name + ".dat"));
+  return lines.size() > 5 ? lines[5] : "";
+}
+
+
+// Two nodes started together, each with its own drop-file folder, one game
+// folder: each plays as its own caller and saves that caller's file. Twenty
+// game folders at once, so that the starts race.
+TEST(BbsNodes, EachNodeReadsItsOwnDropFile) {
+  constexpr int kTrials = 20;
+  struct Node {
+    std::string name;
+    int money;
+  };
+  const Node nodes[2] = {{"ALICE", 1000}, {"BOB", 2000}};
+  std::vector<std::unique_ptr<DoorHarness>> folders;
+  std::vector<std::unique_ptr<DoorProcess>> doors;
+  for (int t = 0; t < kTrials; ++t) {
+    auto h = std::make_unique<DoorHarness>();
+    h->InstallKit();
+    ASSERT_EQ(::symlink(GRAVLOK_BINARY, (h->dir + "gravlok").c_str()), 0);
+    for (int n = 0; n < 2; ++n) {
+      const std::string folder = "node " + std::to_string(n + 1);
+      ASSERT_EQ(::mkdir((h->dir + folder).c_str(), 0755), 0);
+      DoorSys drop;
+      drop.name = nodes[n].name;
+      h->WriteFile(folder + "/DOOR.SYS", drop.Text());
+      h->WritePlayer(nodes[n].name, "Blaze" + std::to_string(n), "land" + std::to_string(n + 1), 1,
+                     nodes[n].money, 'f');
+    }
+    folders.push_back(std::move(h));
+  }
+  for (int t = 0; t < kTrials; ++t) {
+    for (int n = 0; n < 2; ++n) {
+      auto d = std::make_unique<DoorProcess>();
+      d->args = {"/N" + std::to_string(n + 1), "/P" + folders[t]->dir + "node " + std::to_string(n + 1)};
+      d->StartOnPipes(folders[t]->dir, folders[t]->dir + "gravlok");
+      doors.push_back(std::move(d));
+    }
+  }
+  // Every caller answers "y", gets the gift and the menu, and quits with "g".
+  for (auto& d : doors) ASSERT_TRUE(d->WaitFor(kQuestion)) << d->seen;
+  for (auto& d : doors) d->Send("y");
+  for (auto& d : doors) ASSERT_TRUE(d->WaitFor(kMenu)) << d->seen;
+  for (auto& d : doors) d->Send("g");
+  for (int t = 0; t < kTrials; ++t) {
+    for (int n = 0; n < 2; ++n) {
+      EXPECT_EQ(doors[static_cast<size_t>(2 * t + n)]->Finish(), 0) << t << " " << n;
+      // The gift of 5000 was saved into this node's caller's file.
+      EXPECT_EQ(MoneyOf(*folders[t], nodes[n].name), std::to_string(nodes[n].money + 5000)) << t << " " << n;
+    }
+    EXPECT_FALSE(folders[t]->Exists("ERROR001.ERR")) << t;
+  }
+}
+
+// make install into a temporary root; a game folder made from the installed
+// kit, the installed program linked in; a new caller enrols and reaches the
+// main menu.
+TEST(BbsInstall, AGameFolderFromTheInstalledKitPlays) {
+  DoorHarness root;
+  const std::string make = "make -s -C " GRAVLOK_SOURCE_DIR " install BUILD=" GRAVLOK_BUILD_DIR
+                           " DESTDIR=" + root.dir + " PREFIX=/usr/local > " + root.dir + "make.out 2>&1";
+  ASSERT_EQ(std::system(make.c_str()), 0) << root.ReadFile("make.out");
+  const std::string prefix = root.dir + "usr/local/";
+  ASSERT_TRUE(fs::exists(prefix + "bin/gravlok"));
+
+  DoorHarness game;
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(prefix + "share/gravlok")) {
+    fs::copy_file(e.path(), game.dir + e.path().filename().string());
+    ++files;
+  }
+  EXPECT_EQ(files, 17u);
+  DoorSys drop;
+  drop.name = "Zoe";
+  game.WriteFile("DOOR.SYS", drop.Text());
+  ASSERT_EQ(::symlink((prefix + "bin/gravlok").c_str(), (game.dir + "gravlok").c_str()), 0);
+
+  DoorProcess d;
+  d.StartOnPipes(game.dir, game.dir + "gravlok");
+  ASSERT_TRUE(d.WaitFor(kQuestion)) << d.seen;
+  d.Send("n");
+  ASSERT_TRUE(d.WaitFor("Is your BBS user-name 1 word? (y/n)")) << d.seen;
+  d.Send("y");
+  ASSERT_TRUE(d.WaitFor("What would you like for an alias?:")) << d.seen;
+  d.Send("Sparrow\r");
+  ASSERT_TRUE(d.WaitFor("Rule Which Land?: (1-5)")) << d.seen;
+  d.Send("3");
+  ASSERT_TRUE(d.WaitFor(kQuestion, 30000, 2)) << d.seen;
+  d.Send("y");
+  ASSERT_TRUE(d.WaitFor(kMenu)) << d.seen;
+  d.Send("g");
+  EXPECT_EQ(d.Finish(), 0) << d.seen;
+  EXPECT_EQ(SplitCrLf(game.ReadFile("Zoe.dat")).at(1), "land3");
+}
+
+}  // namespace

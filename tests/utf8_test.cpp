@@ -1,0 +1,180 @@
+// The UTF-8 caller (/UTF8): code page 437 out as Unicode, split writes, the
+// clear screen, UTF-8 typed in as code page 437, and the kit's screens drawn
+// by a terminal emulator of its own.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "door/console/ansifile.h"
+#include "door/console/fossil.h"
+#include "door/console/keys.h"
+#include "door/console/output.h"
+#include "door/platform/screen.h"
+#include "door/runtime/doorvars.h"
+#include "door/sysop/statusline.h"
+#include "tests/harness.h"
+
+namespace {
+
+class Utf8Test : public ::testing::Test {
+ protected:
+  // Runs body with a caller on the fake line, with /UTF8 when utf8; what the
+  // caller was sent during body.
+  std::string Call(bool utf8, bool ansi, const std::function<void()>& body, bool statusLine = false) {
+    std::string sent;
+    h.RunMain(
+        [&] {
+          LocalMode = false;
+          AnsiMode = ansi;
+          OpenFossil();
+          StatusLineOn = statusLine;
+          h.world.sent.clear();
+          body();
+          sent = h.world.sent;
+        },
+        utf8 ? std::vector<std::string>{"/UTF8"} : std::vector<std::string>{});
+    return sent;
+  }
+  DoorHarness h;
+};
+
+// Code page 437 text and the UTF-8 a caller's terminal shows it as.
+struct Glyphs {
+  std::string cp437, utf8;
+};
+const Glyphs kBox = {"\xc9\xcd\xbb \x82t\x82 \xb0\xb1\xb2\xdb \xe1\xe3\xf1 \x9c\xff|",
+                     "╔═╗ été ░▒▓█ ßπ± £\u00a0|"};
+
+TEST_F(Utf8Test, TheCallerGetsUnicodeAndTheLocalScreenKeepsCodePage437) {
+  // ASCII, escape sequences and control codes go as they are.
+  const std::string controls = "\x1b[0;1;33;40m\a\b\r\n\x01\x7f";
+  std::string sent = Call(true, false, [&] {
+    SendString(kBox.cp437);
+    EXPECT_EQ(h.Row(1), kBox.cp437);
+    SendChar('\xcd');
+    EraseChar('\xb1');
+    SendString(controls);
+  });
+  EXPECT_EQ(sent, kBox.utf8 + "═\b▒\b" + controls);
+  // Without the switch every byte goes as it is.
+  EXPECT_EQ(Call(false, false, [&] {
+              SendString(kBox.cp437);
+              SendChar('\xcd');
+            }),
+            kBox.cp437 + "\xcd");
+}
+
+TEST_F(Utf8Test, ALineThatTakesPartOfACharacterGetsTheRestNext) {
+  for (uint16_t limit : {1, 2, 3, 5}) {
+    h.world.blockLimit = limit;
+    EXPECT_EQ(Call(true, false, [&] { SendString(kBox.cp437 + kBox.cp437); }), kBox.utf8 + kBox.utf8)
+        << limit;
+  }
+}
+
+TEST_F(Utf8Test, AClearScreenIsTheAnsiClearAndHome) {
+  struct Case {
+    bool utf8, ansi, statusLine;
+    std::string sent;
+  };
+  const std::string white = Esc("[0;1;37;40m");
+  const Case cases[] = {
+      {true, true, true, "\x1b[2J\x1b[H"},   {false, true, true, "\x0c"},
+      {true, false, true, "\x1b[2J\x1b[H"},  {false, false, true, "\x0c"},
+      {true, true, false, white + "\x1b[2J\x1b[H"}, {false, true, false, white + "\x1b[2J"},
+      {true, false, false, "\x1b[2J\x1b[H"}, {false, false, false, "\x0c"},
+  };
+  for (const auto& c : cases) {
+    std::string row1;
+    EXPECT_EQ(Call(c.utf8, c.ansi, [&] {
+                LocalScreen.GotoXY(5, 9);
+                LocalScreen.Write("old");
+                ClearScreen();
+                row1 = h.Row(9) + "|" + std::to_string(LocalScreen.col) + "," + std::to_string(LocalScreen.row);
+              }, c.statusLine),
+              c.sent)
+        << c.utf8 << c.ansi << c.statusLine;
+    EXPECT_EQ(row1, "|1,1") << c.utf8 << c.ansi << c.statusLine;
+  }
+}
+
+TEST_F(Utf8Test, TypedUtf8ArrivesAsCodePage437) {
+  // é, a, the euro (none in code page 437), the glyphs of Ctrl-A and of
+  // Delete (no control codes from UTF-8), a broken sequence before b, a lone
+  // continuation byte, a four-byte character, the no-break space, Ñ, an
+  // Enter as CR LF, z.
+  const std::string typed =
+      "é" "a" "€" "☺" "⌂" "\xc3" "b" "\xa9" "😀" "\u00a0" "Ñ" "\r\n" "z";
+  const std::string want = "\x82" "a" "b" "\xff" "\xa5" "\r" "z";
+  std::string keys;
+  h.world.Caller(typed);
+  Call(true, false, [&] {
+    while (keys.size() < want.size()) keys += GetKey();
+  });
+  EXPECT_EQ(keys, want);
+
+  DoorHarness plain;
+  plain.world.Caller("é");
+  std::string raw;
+  plain.RunMain([&] {
+    LocalMode = false;
+    OpenFossil();
+    raw += GetKey();
+    raw += GetKey();
+  });
+  EXPECT_EQ(raw, "é");
+}
+
+// Where the emulator check runs: Debian's python3 with python3-pyte.
+constexpr const char* kPython = "/usr/bin/python3";
+
+TEST_F(Utf8Test, EveryKitScreenDrawsTheSamePictureOnAUtf8Terminal) {
+  if (std::system((std::string(kPython) + " -c 'import pyte' 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "python3-pyte for /usr/bin/python3 is not installed (.ci/run installs it)";
+  h.InstallKit();
+  // The caller's stream of a screen as the game shows it: status line on, a
+  // clear, then the file.
+  auto stream = [&](bool utf8, const std::vector<std::string>& files) {
+    DoorHarness run;
+    run.InstallKit();
+    std::string sent;
+    run.RunMain(
+        [&] {
+          LocalMode = false;
+          AnsiMode = true;
+          OpenFossil();
+          StatusLineOn = true;
+          for (const auto& f : files) {
+            ClearScreen();
+            ShowAnsiFile(f);
+          }
+          sent = run.world.sent;
+        },
+        utf8 ? std::vector<std::string>{"/UTF8"} : std::vector<std::string>{});
+    return sent;
+  };
+  std::string names;
+  for (const auto& e : std::filesystem::directory_iterator(GRAVLOK_KIT_DIR)) {
+    if (e.path().extension() != ".ans") continue;
+    std::string name = e.path().filename().string();
+    h.WriteFile(name + ".cp437", stream(false, {name}));
+    h.WriteFile(name + ".utf8", stream(true, {name}));
+    names += " " + name;
+  }
+  ASSERT_FALSE(names.empty());
+  h.WriteFile("clear.utf8", stream(true, {"map1.ans", "base1.ans"}));
+  h.WriteFile("second.utf8", stream(true, {"base1.ans"}));
+  const std::string out = h.dir + "pyte.out";
+  int status = std::system((std::string(kPython) + " " GRAVLOK_TESTS_DIR "/pyte_screens.py " + h.dir +
+                            names + " > " + out + " 2>&1")
+                               .c_str());
+  EXPECT_EQ(status, 0) << h.ReadFile("pyte.out");
+  EXPECT_NE(h.ReadFile("pyte.out").find(" screens compared, 0 failures"), std::string::npos)
+      << h.ReadFile("pyte.out");
+}
+
+}  // namespace
