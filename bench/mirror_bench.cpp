@@ -10,6 +10,7 @@
 #include "door/platform/fake.h"
 #include "door/platform/screen.h"
 #include "door/runtime/doorvars.h"
+#include "door/runtime/startup.h"
 #include "door/sysop/statusline.h"
 
 namespace {

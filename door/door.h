@@ -17,6 +17,7 @@
 #include "door/platform/real.h"
 #include "door/platform/sharedfile.h"
 #include "door/runtime/doorvars.h"
+#include "door/runtime/startup.h"
 #include "door/runtime/dropfile.h"
 #include "door/runtime/termination.h"
 #include "door/runtime/text.h"

@@ -1,6 +1,7 @@
 // The seams between the game, the door and the platform, read from the
 // sources: the game reaches the door only through its public header and
-// makes no system call of its own.
+// makes no system call of its own, and the door's layers build on each other
+// in one direction.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,9 +45,10 @@ std::string ReadSource(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The text with its comments blanked and the contents of its string and
-// character literals emptied; the lines stay where they were.
-std::string CodeOnly(const std::string& text) {
+// The text with its comments blanked, and the contents of its string and
+// character literals emptied unless keepLiterals (the names of includes are
+// read from those); the lines stay where they were.
+std::string CodeOnly(const std::string& text, bool keepLiterals = false) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
@@ -59,8 +62,13 @@ std::string CodeOnly(const std::string& text) {
     } else if (text[i] == '"' || text[i] == '\'') {
       const char quote = text[i];
       out += quote;
-      for (++i; i < text.size() && text[i] != quote && text[i] != '\n'; ++i)
-        if (text[i] == '\\') ++i;
+      for (++i; i < text.size() && text[i] != quote && text[i] != '\n'; ++i) {
+        if (keepLiterals) out += text[i];
+        if (text[i] == '\\' && i + 1 < text.size()) {
+          ++i;
+          if (keepLiterals) out += text[i];
+        }
+      }
       out += quote;
       ++i;
     } else {
@@ -121,7 +129,7 @@ std::vector<Token> Tokens(const std::string& code) {
 // What a game source uses past the door's public header, one finding a line.
 std::vector<std::string> GameFindings(const std::string& source) {
   std::vector<std::string> findings;
-  for (const std::string& inc : Includes(source)) {
+  for (const std::string& inc : Includes(CodeOnly(source, /*keepLiterals=*/true))) {
     const std::string name = inc.substr(1, inc.size() - 2);
     if (inc[0] == '"') {
       if (name != "door/door.h" && name.rfind("game/", 0) != 0) findings.push_back("includes " + inc);
@@ -144,7 +152,7 @@ std::vector<std::string> GameFindings(const std::string& source) {
 // The system calls and system headers of a source.
 std::vector<std::string> SystemFindings(const std::string& source) {
   std::vector<std::string> findings;
-  for (const std::string& inc : Includes(source)) {
+  for (const std::string& inc : Includes(CodeOnly(source, /*keepLiterals=*/true))) {
     if (inc[0] == '<' && inc.find(".h") != std::string::npos) findings.push_back("includes " + inc);
   }
   for (const Token& t : Tokens(CodeOnly(source))) {
@@ -170,6 +178,96 @@ std::string Joined(const std::vector<std::string>& lines) {
   std::string out;
   for (const std::string& l : lines) out += l + "\n";
   return out;
+}
+
+// The door's layers, lowest first. A file includes only door files of its own
+// layer or a lower one; a higher layer reaches down, and where a lower one
+// must call up, the higher one registers a hook.
+enum Layer { kPlatform, kBase, kConsole, kSysop, kStartup };
+const char* const kLayerNames[] = {"platform", "base", "console", "sysop", "start-up"};
+
+// Every file of door/ and its layer.
+const std::map<std::string, Layer> kDoorLayers = {
+    // The stand-ins for DOS, the FOSSIL driver, the keyboard and the screen.
+    {"door/platform/clock_real.cpp", kPlatform},
+    {"door/platform/dosfile.cpp", kPlatform},
+    {"door/platform/dosfile.h", kPlatform},
+    {"door/platform/exitchain.cpp", kPlatform},
+    {"door/platform/exitchain.h", kPlatform},
+    {"door/platform/fake.cpp", kPlatform},
+    {"door/platform/fake.h", kPlatform},
+    {"door/platform/keyboard_tty.cpp", kPlatform},
+    {"door/platform/line_stdio.cpp", kPlatform},
+    {"door/platform/platform.cpp", kPlatform},
+    {"door/platform/platform.h", kPlatform},
+    {"door/platform/real.cpp", kPlatform},
+    {"door/platform/real.h", kPlatform},
+    {"door/platform/screen.cpp", kPlatform},
+    {"door/platform/screen.h", kPlatform},
+    {"door/platform/screen_tty.cpp", kPlatform},
+    {"door/platform/sharedfile.cpp", kPlatform},
+    {"door/platform/sharedfile.h", kPlatform},
+    {"door/platform/tty.cpp", kPlatform},
+    {"door/platform/tty.h", kPlatform},
+    // Texts, the door variables, termination and the debug log.
+    {"door/runtime/text.cpp", kBase},
+    {"door/runtime/text.h", kBase},
+    {"door/runtime/doorvars.h", kBase},
+    {"door/runtime/debuglog.cpp", kBase},
+    {"door/runtime/debuglog.h", kBase},
+    {"door/runtime/termination.cpp", kBase},
+    {"door/runtime/termination.h", kBase},
+    // Output, the line, keys, line input, screen files, video detection.
+    {"door/console/ansi.cpp", kConsole},
+    {"door/console/ansi.h", kConsole},
+    {"door/console/ansifile.cpp", kConsole},
+    {"door/console/ansifile.h", kConsole},
+    {"door/console/fossil.cpp", kConsole},
+    {"door/console/fossil.h", kConsole},
+    {"door/console/keys.cpp", kConsole},
+    {"door/console/keys.h", kConsole},
+    {"door/console/lineinput.cpp", kConsole},
+    {"door/console/lineinput.h", kConsole},
+    {"door/console/output.cpp", kConsole},
+    {"door/console/output.h", kConsole},
+    {"door/console/utf8.cpp", kConsole},
+    {"door/console/utf8.h", kConsole},
+    {"door/console/video.cpp", kConsole},
+    {"door/console/video.h", kConsole},
+    // The window layer, the status line and the sysop chat.
+    {"door/sysop/chat.cpp", kSysop},
+    {"door/sysop/chat.h", kSysop},
+    {"door/sysop/statusline.cpp", kSysop},
+    {"door/sysop/statusline.h", kSysop},
+    {"door/sysop/window.cpp", kSysop},
+    {"door/sysop/window.h", kSysop},
+    // The start-up, the drop file and the door's public face.
+    {"door/runtime/dropfile.cpp", kStartup},
+    {"door/runtime/dropfile.h", kStartup},
+    {"door/runtime/startup.cpp", kStartup},
+    {"door/runtime/startup.h", kStartup},
+    {"door/door.cpp", kStartup},
+    {"door/door.h", kStartup},
+};
+
+// The includes of a door file that run the wrong way or reach a file with no layer.
+std::vector<std::string> LayerFindings(const std::map<std::string, Layer>& layers, const std::string& file,
+                                       const std::string& source) {
+  std::vector<std::string> findings;
+  const auto own = layers.find(file);
+  if (own == layers.end()) return {file + " has no layer"};
+  for (const std::string& inc : Includes(CodeOnly(source, /*keepLiterals=*/true))) {
+    const std::string name = inc.substr(1, inc.size() - 2);
+    if (inc[0] != '"' || name.rfind("door/", 0) != 0) continue;
+    const auto target = layers.find(name);
+    if (target == layers.end()) {
+      findings.push_back(file + " includes " + name + ", which has no layer");
+    } else if (target->second > own->second) {
+      findings.push_back(file + " (" + kLayerNames[own->second] + ") includes " + name + " (" +
+                         kLayerNames[target->second] + ")");
+    }
+  }
+  return findings;
 }
 
 // The checker on small pieces of code: what it must find and what it must let pass.
@@ -226,6 +324,56 @@ TEST(LayersTest, OnlyThePlatformCallsTheSystem) {
     for (const auto& path : files) EXPECT_EQ(Joined(SystemFindings(ReadSource(path))), "") << path;
   }
   EXPECT_NE(Joined(SystemFindings(ReadSource(kSourceDir / "door/platform/sharedfile.cpp"))), "");
+}
+
+// The layer check on a small table: an include that runs up, one of a file
+// with no layer, and a file of its own with no layer are found; includes
+// down, within a layer, of the standard library and in comments pass.
+TEST(LayersTest, LayerCheckFindsIncludesThatRunTheWrongWay) {
+  const std::map<std::string, Layer> layers = {
+      {"door/platform/p.h", kPlatform}, {"door/runtime/t.cpp", kBase}, {"door/console/o.cpp", kConsole},
+      {"door/console/o.h", kConsole},   {"door/sysop/s.h", kSysop}};
+  struct Case {
+    const char* file;
+    const char* source;
+    const char* finding;  // "" when it passes
+  };
+  const Case cases[] = {
+      {"door/console/o.cpp",
+       "#include \"door/console/o.h\"\n#include <string>\n#include \"door/runtime/t.h\"\n"
+       "#include \"door/platform/p.h\"\n// #include \"door/sysop/s.h\"\n",
+       "door/console/o.cpp includes door/runtime/t.h, which has no layer"},
+      {"door/console/o.cpp", "#include \"door/console/o.h\"\n#include \"door/platform/p.h\"\n", ""},
+      {"door/runtime/t.cpp", "#include \"door/console/o.h\"\n",
+       "door/runtime/t.cpp (base) includes door/console/o.h (console)"},
+      {"door/console/o.cpp", "#include \"door/sysop/s.h\"\n",
+       "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
+      {"door/console/new.cpp", "#include \"door/platform/p.h\"\n", "door/console/new.cpp has no layer"},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> found = LayerFindings(layers, c.file, c.source);
+    if (c.finding[0] == '\0') {
+      EXPECT_TRUE(found.empty()) << c.source << Joined(found);
+    } else {
+      EXPECT_EQ(found, std::vector<std::string>{c.finding}) << c.source;
+    }
+  }
+}
+
+// Every file of the door has a layer and includes only its own layer and
+// those below; every file in the table is there.
+TEST(LayersTest, DoorFoldersBuildOnEachOtherOneWay) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kSourceDir / "door")) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".cpp" || ext == ".h")
+      files.push_back(std::filesystem::relative(entry.path(), kSourceDir).generic_string());
+  }
+  std::sort(files.begin(), files.end());
+  for (const std::string& file : files)
+    EXPECT_EQ(Joined(LayerFindings(kDoorLayers, file, ReadSource(kSourceDir / file))), "");
+  for (const auto& [file, layer] : kDoorLayers)
+    EXPECT_TRUE(std::binary_search(files.begin(), files.end(), file)) << file << " is gone: drop its row";
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "door/platform/platform.h"
 #include "door/runtime/doorvars.h"
 #include "door/runtime/termination.h"
-#include "door/sysop/statusline.h"
 
 bool ExtendedKey = false;
 bool KeyFromLocal = false;
@@ -24,6 +23,7 @@ HotkeySlot SysopKeys[kHotkeySlots];
 HotkeySlot UserKeys[kHotkeySlots];
 bool SysopKeysOn = false;
 bool UserKeysOn = false;
+Hook IdleProc = TimeSlice;
 
 namespace {
 
@@ -56,10 +56,10 @@ bool LineKeyWaiting() { return CharWaiting() && !LocalMode; }
 // The sysop's function keys and the Snoop toggle, by the second code.
 void SysopKey(uint8_t code) {
   if (code >= kF1 && code <= kF10) {
-    SelectStatusPage(static_cast<uint8_t>(code - kF1 + 1));
+    SelectStatusPageHook(static_cast<uint8_t>(code - kF1 + 1));
   } else if (code == kAltD) {
     Snoop = LocalMode ? true : !Snoop;
-    DrawStatusLine();
+    DrawStatusLineHook();
   }
 }
 
@@ -176,7 +176,7 @@ void DoorTick() {
   if (slot != LastSlot) {
     LastSlot = slot;
     Call(TickHook);
-    if (StatusLineOn) DrawStatusLine();
+    if (StatusLineShown()) DrawStatusLineHook();
   }
   uint16_t stamp = static_cast<uint16_t>(now.hour * 60 + now.minute);
   if (stamp != LastMinuteStamp) {
@@ -193,7 +193,7 @@ void DoorTick() {
 void MinuteTick() {
   TimeLeft = Sub16(TimeLeft, 1);
   Call(MinuteHook);
-  if (StatusLineOn) DrawStatusLine();
+  if (StatusLineShown()) DrawStatusLineHook();
   if (TimeLeft < 3) Call(LowTimeHook);
   if (TimeLeft < 1) {
     Terminate(kTermTimeLimit);
@@ -208,6 +208,13 @@ void MinuteTick() {
       Terminate(kTermInactivity);
     }
   }
+}
+
+// Give the processor back until input arrives or the next 5-second slot
+// begins; a byte the door already holds needs no wait.
+void TimeSlice() {
+  if (FossilHeldByte()) return;
+  WaitForEvent(WaitFor::kInput);
 }
 
 // Whether the character is the key text of any user hotkey slot, enabled or not.

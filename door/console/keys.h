@@ -22,11 +22,16 @@ extern HotkeySlot SysopKeys[kHotkeySlots];  // slot n at index n - 1
 extern HotkeySlot UserKeys[kHotkeySlots];
 extern bool SysopKeysOn;
 extern bool UserKeysOn;
+// Runs while GetKey waits for a key (start value: TimeSlice).
+extern Hook IdleProc;
 
 char GetKey();
 char RawKey();
 void DoorTick();
 void MinuteTick();
 bool IsUserKey(char ch);
+// Gives the processor back while a key wait goes on: blocks until input
+// arrives or the next 5-second slot of the clock begins.
+void TimeSlice();
 
 void LoadKeyState();

@@ -11,7 +11,6 @@
 #include "door/console/keys.h"
 #include "door/console/output.h"
 #include "door/runtime/doorvars.h"
-#include "door/sysop/statusline.h"
 
 std::string InputBuffer;
 
@@ -87,6 +86,6 @@ std::string InputLine(std::string_view echo, uint16_t mode, uint16_t maxlen) {
   }
   std::string result = InputBuffer.substr(0, InputBuffer.size() - 1);
   NewLine();
-  if (StatusLineOn) DrawStatusLine();
+  if (StatusLineShown()) DrawStatusLineHook();
   return result;
 }

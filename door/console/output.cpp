@@ -17,9 +17,8 @@
 #include "door/platform/screen.h"
 #include "door/runtime/debuglog.h"
 #include "door/runtime/doorvars.h"
+#include "door/runtime/termination.h"
 #include "door/runtime/text.h"
-#include "door/sysop/statusline.h"
-#include "door/sysop/window.h"
 
 const uint8_t PcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
@@ -27,6 +26,10 @@ bool Snoop = true;
 uint8_t CurBack = 0;
 uint8_t CurFore = 15;
 uint8_t CurBlink = 0;
+bool (*StatusLineShown)() = [] { return false; };
+Hook KeepAboveStatusLineHook = NoHook;
+Hook DrawStatusLineHook = NoHook;
+void (*SelectStatusPageHook)(uint8_t page) = [](uint8_t) {};
 
 namespace {
 
@@ -142,7 +145,7 @@ void WriteText(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text)
 // Write a text in a colour and end the line.
 void WriteLine(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text) {
   WriteColored(text, "CrLf", back, fore, blink);
-  if (StatusLineOn) KeepAboveStatusLine();
+  if (StatusLineShown()) KeepAboveStatusLineHook();
 }
 
 // The common writer: colour, the text with its inline codes, the line end.
@@ -258,7 +261,7 @@ void NewLine() {
     LocalScreen.Put(13);
     LocalScreen.Put(10);
   }
-  if (StatusLineOn) KeepAboveStatusLine();
+  if (StatusLineShown()) KeepAboveStatusLineHook();
 }
 
 // Backspace, the character, backspace on both sides.
@@ -288,7 +291,7 @@ void ClearScreen() {
   LocalScreen.attr = 0x07;
   // A UTF-8 caller's terminal clears on the ANSI clear and home alone.
   std::string clear = AnsiMode ? std::string(Utf8Caller ? "\x1b[2J\x1b[H" : "\x1b[2J") : std::string("\x0c");
-  if (!StatusLineOn) {
+  if (!StatusLineShown()) {
     if (AnsiMode) {
       WriteText(0, 15, 0, clear);
     } else {
@@ -325,19 +328,7 @@ void LocalWrite(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text
 // A line on the local screen only.
 void LocalWriteLine(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text) {
   LocalWrite(back, fore, blink, Cut(Cut(text, kMaxText) + "\r\n", kMaxText));
-  if (StatusLineOn) KeepAboveStatusLine();
-}
-
-// Keep the cursor above the status line: scroll rows 1 to 23 when it has
-// reached row 24.
-void KeepAboveStatusLine() {
-  int col = LocalScreen.col;
-  if (LocalScreen.row < 24) return;
-  ScrollRegionUp(1, 1, 80, 23);
-  LocalScreen.GotoXY(1, 23);
-  LocalScreen.Put(13);
-  LocalScreen.Put(10);
-  LocalScreen.GotoXY(col, 23);
+  if (StatusLineShown()) KeepAboveStatusLineHook();
 }
 
 // Start values of the console output.
@@ -347,3 +338,6 @@ void LoadOutputState() {
   CurFore = 15;
   CurBlink = 0;
 }
+
+// The termination message clears the screens through the console.
+void RegisterConsoleHooks() { ClearScreenHook = ClearScreen; }

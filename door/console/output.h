@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "door/runtime/doorvars.h"
+
 // PC colour 0..7 to its ANSI colour digit.
 extern const uint8_t PcToAnsi[8];
 
@@ -12,6 +14,14 @@ extern bool Snoop;          // the local screen mirrors the caller's output
 extern uint8_t CurBack;     // current colour: the colour of the last write
 extern uint8_t CurFore;
 extern uint8_t CurBlink;
+// The sysop's status line as the console sees it, registered by the status
+// line (until then there is none): whether rows 24 and 25 of the local screen
+// are the status line's; keep the local cursor above them; draw the status
+// line again; show page n of it (the sysop's F1 to F10).
+extern bool (*StatusLineShown)();
+extern Hook KeepAboveStatusLineHook;
+extern Hook DrawStatusLineHook;
+extern void (*SelectStatusPageHook)(uint8_t page);
 
 void ClearScreen();
 void SetColor(uint8_t back, uint8_t fore, uint8_t blink);
@@ -24,7 +34,6 @@ void EraseChar(char ch);
 void CursorTo(int row, int column);
 void LocalWrite(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text);
 void LocalWriteLine(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text);
-void KeepAboveStatusLine();
 std::string ColorCode(char f, char b);
 // The colour sequence of SetColor, with its ESC.
 std::string ColorSequence(uint8_t back, uint8_t fore, uint8_t blink);
@@ -34,3 +43,5 @@ void LocalMirror(std::string_view text);
 
 // Start values at program load.
 void LoadOutputState();
+// Register the console's hooks in the termination layer.
+void RegisterConsoleHooks();

@@ -1,6 +1,6 @@
 // The door variables: the program-wide state of the door layer that the
 // console, the sysop screen, the drop-file reader, the exit routine and the
-// game share; the hooks; and the door layer's start-up.
+// game share; and the hooks.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -57,34 +57,10 @@ extern Hook ExitHook;
 extern Hook MinuteHook;
 extern Hook LowTimeHook;
 extern Hook TickHook;
-extern Hook IdleProc;
 
 // The program's arguments, as the door was started with them.
 extern int ArgCount;
 extern char** ArgValues;
 
 // Does nothing: the start value of every hook.
-void NoHook();
-// Gives the processor back while a key wait goes on: blocks until input
-// arrives or the next 5-second slot of the clock begins.
-void TimeSlice();
-
-// Start-up of the door layer, in the order of DoorStartup.
-void InitUtilityUnit();
-void InitDoorUnit();
-void ReadCommandLine();
-void GetThisNode(int index);
-void GetEnvironment();
-void InitREDodi();
-bool CheckFileSharing();
-void SetShareRetry(uint16_t delay, uint16_t retries);
-std::string CheckDirectory(const std::string& path);
-[[noreturn]] void DirectoryError(const std::string& path);
-
-// Every variable of the door layer back to its value at program load (the
-// program is loaded once; tests run it many times in one process).
-void LoadDoorState();
-
-// Run a door program: load state, the start-up of every layer in order, then
-// main, all inside the termination mechanism. Returns the exit code.
-int RunDoor(int argc, char** argv, void (*main)());
+inline void NoHook() {}

@@ -11,6 +11,7 @@
 #include "door/platform/exitchain.h"
 #include "door/runtime/debuglog.h"
 #include "door/runtime/doorvars.h"
+#include "door/runtime/startup.h"
 #include "door/runtime/termination.h"
 #include "door/runtime/text.h"
 #include "door/sysop/statusline.h"

@@ -14,6 +14,7 @@
 #include "door/platform/screen.h"
 #include "door/runtime/debuglog.h"
 #include "door/runtime/doorvars.h"
+#include "door/runtime/startup.h"
 #include "door/runtime/termination.h"
 #include "door/sysop/chat.h"
 #include "door/sysop/statusline.h"
@@ -54,7 +55,6 @@ Hook ExitHook = NoHook;
 Hook MinuteHook = NoHook;
 Hook LowTimeHook = NoHook;
 Hook TickHook = NoHook;
-Hook IdleProc = TimeSlice;
 
 int ArgCount = 0;
 char** ArgValues = nullptr;
@@ -83,16 +83,6 @@ void DoorBody() {
   doorMain();
 }
 }  // namespace
-
-// Does nothing.
-void NoHook() {}
-
-// Give the processor back until input arrives or the next 5-second slot
-// begins; a byte the door already holds needs no wait.
-void TimeSlice() {
-  if (FossilHeldByte()) return;
-  WaitForEvent(WaitFor::kInput);
-}
 
 // Start values of the utility layer.
 void InitUtilityUnit() {
@@ -269,6 +259,7 @@ void LoadDoorState() {
   IdleProc = TimeSlice;
   ExitProc = nullptr;
   SavedExitProc = nullptr;
+  ClearScreenHook = NoHook;
   ExplodeDelay = 100;
   LocalScreen.Reset();
   LoadOutputState();
@@ -279,6 +270,8 @@ void LoadDoorState() {
   LoadStatusState();
   LoadChatState();
   ClearDetection();
+  RegisterConsoleHooks();
+  RegisterStatusLineHooks();
 }
 
 // Run a door program from load to exit.

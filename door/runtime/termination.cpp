@@ -6,7 +6,6 @@
 #include <initializer_list>
 #include <string>
 
-#include "door/console/output.h"
 #include "door/platform/dosfile.h"
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
@@ -16,6 +15,7 @@
 #include "door/runtime/text.h"
 
 ExitProcedure SavedExitProc = nullptr;
+Hook ClearScreenHook = NoHook;
 
 namespace {
 
@@ -179,7 +179,7 @@ void Trapexit() {
 // The termination message on the local screen.
 void ShowTermination(uint8_t code) {
   gClock->Pause(2000);
-  ClearScreen();
+  ClearScreenHook();
   LocalScreen.attr = kYellow;
   LocalScreen.Write("\r\n" + ProgramName + " - Terminate - ");
   if (const char* text = Lookup(kScreenTexts, code)) {

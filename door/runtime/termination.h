@@ -5,6 +5,7 @@
 #include <string>
 
 #include "door/platform/exitchain.h"
+#include "door/runtime/doorvars.h"
 
 inline constexpr uint8_t kTermNormal = 0;
 inline constexpr uint8_t kTermCarrierLost = 1;
@@ -21,6 +22,9 @@ inline constexpr uint8_t kTermBreak = 255;
 
 // The exit procedure that stood at the head of the chain before DoorExitProc.
 extern ExitProcedure SavedExitProc;
+// Clears the caller's and the local screen before the termination message;
+// the console registers its ClearScreen (until then nothing is cleared).
+extern Hook ClearScreenHook;
 
 // End the door with a termination code.
 [[noreturn]] void Terminate(uint8_t code);

@@ -99,6 +99,17 @@ void DrawStatusLine() {
   LocalScreen.GotoXY(col, row);
 }
 
+// Scroll rows 1 to 23 up once the cursor has reached row 24.
+void KeepAboveStatusLine() {
+  int col = LocalScreen.col;
+  if (LocalScreen.row < 24) return;
+  ScrollRegionUp(1, 1, 80, 23);
+  LocalScreen.GotoXY(1, 23);
+  LocalScreen.Put(13);
+  LocalScreen.Put(10);
+  LocalScreen.GotoXY(col, 23);
+}
+
 // Show a page; page 10 switches the bar off and blanks its rows.
 void SelectStatusPage(uint8_t page) {
   if (!StatusLineOn) StatusLineOn = true;
@@ -174,4 +185,13 @@ void LoadStatusState() {
   StatusLineOn = false;
   for (auto& line : StatusTopLines) line = "";
   for (auto& line : StatusBottomLines) line = "";
+}
+
+// The console keeps clear of the status line, redraws it and selects its
+// pages through these.
+void RegisterStatusLineHooks() {
+  StatusLineShown = [] { return StatusLineOn; };
+  KeepAboveStatusLineHook = KeepAboveStatusLine;
+  DrawStatusLineHook = DrawStatusLine;
+  SelectStatusPageHook = SelectStatusPage;
 }

@@ -13,5 +13,10 @@ void DrawStatusLine();
 void BuildStatusPages();
 void SelectStatusPage(uint8_t page);
 void DoorInfoWindow();
+// Keep the cursor above the status line: scroll rows 1 to 23 when it has
+// reached row 24.
+void KeepAboveStatusLine();
+// Register the status line's hooks in the console.
+void RegisterStatusLineHooks();
 
 void LoadStatusState();
