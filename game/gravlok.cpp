@@ -141,7 +141,9 @@ void GravlokMain() {
   if (!LocalMode) {
     if (!OpenFossil()) {
       LocalPrint("\aFossil not installed\r\n");
-      Terminate(kTermNormal);
+      // No line to send the end's clear screen to.
+      LocalMode = true;
+      Terminate(kTermNoLineDriver);
     }
     LocalPrint("Fossil Active\r\n");
   }

@@ -77,6 +77,43 @@ TEST(BbsNodes, EachNodeReadsItsOwnDropFile) {
   }
 }
 
+// A game folder with the program linked in, the kit's screens and a
+// returning player, its DOOR.SYS naming that port.
+void GameFolder(DoorHarness& h, const std::string& com) {
+  h.InstallKit();
+  DoorSys drop;
+  drop.com = com;
+  h.WriteFile("DOOR.SYS", drop.Text());
+  h.WritePlayer(drop.name);
+  ASSERT_EQ(::symlink(GRAVLOK_BINARY, (h.dir + "gravlok").c_str()), 0);
+}
+
+// FOSSIL naming a line puts the caller on it, even with a DOOR.SYS for COM0.
+TEST(BbsLines, FossilWinsOverALocalDropFile) {
+  DoorHarness h;
+  ASSERT_NO_FATAL_FAILURE(GameFolder(h, "COM0:"));
+  DoorProcess d;
+  d.StartOnPipes(h.dir, h.dir + "gravlok");
+  ASSERT_TRUE(d.WaitFor(kQuestion)) << d.seen;
+  d.Send("y");
+  ASSERT_TRUE(d.WaitFor(kMenu)) << d.seen;
+  d.Send("g");
+  EXPECT_EQ(d.Finish(), 0) << d.seen;
+}
+
+// A DOOR.SYS naming a port with no FOSSIL set: code 11 and its log line,
+// nothing to the caller.
+TEST(BbsLines, NoLineDriverIsNoNormalEnd) {
+  DoorHarness h;
+  ASSERT_NO_FATAL_FAILURE(GameFolder(h, "COM1:"));
+  DoorProcess d;
+  d.StartOnPipes(h.dir, h.dir + "gravlok", false, /*fossil=*/false);
+  EXPECT_EQ(d.Finish(), 11) << d.seen;
+  EXPECT_EQ(d.seen, "");
+  const std::string log = h.ReadFile("ERROR001.ERR");
+  EXPECT_EQ(Count(log, "   Fossil not installed\r\n"), 1u) << log;
+}
+
 // make install into a temporary root; a game folder made from the installed
 // kit, the installed program linked in; a new caller enrols and reaches the
 // main menu.

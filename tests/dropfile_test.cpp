@@ -70,9 +70,10 @@ std::string Door32(const std::map<int, std::string>& change = {}, const char* en
 }
 
 // Runs the reader as the game calls it, the drop file written under that
-// name (none when the name is empty), with that path.
+// name (none when the name is empty), with that path; withLine: a line is
+// installed, as the FOSSIL variable installs one.
 Caller Read(DoorHarness& h, const std::string& text, const std::string& fileName = "DOOR.SYS",
-            int* exit = nullptr, const std::string& path = "") {
+            int* exit = nullptr, const std::string& path = "", bool withLine = false) {
   if (!fileName.empty()) h.WriteFile(fileName, text);
   Caller c;
   int code = h.RunMain([&] {
@@ -81,7 +82,7 @@ Caller Read(DoorHarness& h, const std::string& text, const std::string& fileName
     GetDorinfo(NodeNumber, path);
     c = {UserName, UserLocation, BaudText, BbsName, SysopName, DropNode, SecurityLevel,
          TimeLeft, AnsiMode, LocalMode, ComPort, CommType, CommHandle};
-  });
+  }, {}, withLine);
   if (exit != nullptr) *exit = code;
   return c;
 }
@@ -198,6 +199,33 @@ TEST(DropFile, Door32) {
       int exit = -1;
       EXPECT_EQ(Read(h, c.file, file, &exit), c.want) << c.what << " " << file;
       EXPECT_EQ(exit, 0) << c.what;
+    }
+  }
+}
+
+// A line the FOSSIL variable names is the caller's whatever port the drop
+// file names; without one, port 0 is local mode and any other port is not.
+TEST(DropFile, ANamedLineWinsOverTheDropFilesPort) {
+  struct Case {
+    const char* what;
+    std::string file, name;
+    bool localWithoutLine;
+  };
+  const Case cases[] = {
+      {"gap com0", Gap({{1, "COM0:"}}), "DOOR.SYS", true},
+      {"gap com1", Gap(), "DOOR.SYS", false},
+      {"ra200 com0", Ra200({{1, "COM0"}}), "DOOR.SYS", true},
+      {"ra111 port 0", Ra111({{2, "0"}}), "DOOR.SYS", true},
+      {"door32 local", Door32({{1, "0"}}), "DOOR32.SYS", true},
+      {"door32 telnet", Door32(), "DOOR32.SYS", false},
+  };
+  for (const auto& c : cases) {
+    for (bool line : {false, true}) {
+      DoorHarness h;
+      int exit = -1;
+      EXPECT_EQ(Read(h, c.file, c.name, &exit, "", line).local, c.localWithoutLine && !line)
+          << c.what << (line ? " with a line" : "");
+      EXPECT_EQ(exit, 0);
     }
   }
 }
@@ -329,7 +357,7 @@ std::vector<std::string> DebugLinesOf(const std::string& file, const std::string
   h.RunMain([] {
     DebugOn = true;
     GetDorinfo("1", "");
-  });
+  }, {}, /*withLine=*/false);
   return DebugMessages(h.ReadFile("DEBUG001.KVD"));
 }
 
@@ -366,6 +394,17 @@ TEST(DropFile, DebugLinesOfEachLayout) {
                                          "Comm Port : LOCAL (0)");
   door32[4] = "Succesfully read Door32.Sys";
   EXPECT_EQ(DebugLinesOf(Door32({{1, "0"}, {2, "0"}}), "DOOR32.SYS"), door32);
+
+  // A line named by the FOSSIL variable takes a local drop file's caller.
+  DoorHarness h;
+  h.WriteFile("DOOR.SYS", Gap({{1, "COM0:"}}));
+  h.RunMain([] {
+    DebugOn = true;
+    GetDorinfo("1", "");
+  });
+  std::vector<std::string> named = join({"Door.Sys is a GAP/PCBoard Style"}, "Comm Port : 1");
+  named.insert(named.begin() + 2, "Local port, but the caller is on the FOSSIL line");
+  EXPECT_EQ(DebugMessages(h.ReadFile("DEBUG001.KVD")), named);
 }
 
 TEST(DropFile, MissingFileDebugLines) {

@@ -66,7 +66,10 @@ class DoorProcess {
 
   // Start with standard input and output on two pipes; keepWriter keeps the
   // test a second descriptor of the program's output (the same open file).
-  void StartOnPipes(const std::string& dir, const std::string& program, bool keepWriter = false) {
+  // fossil false: no FOSSIL in the program's environment.
+  void StartOnPipes(const std::string& dir, const std::string& program, bool keepWriter = false,
+                    bool fossil = true) {
+    fossil_ = fossil;
     int in[2], out[2];
     ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
     ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);

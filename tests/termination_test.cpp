@@ -220,7 +220,8 @@ TEST(Termination, LogTextsOfTheCodes) {
   EXPECT_EQ(TerminationLogText(0), "Normal Termination");
   EXPECT_EQ(TerminationLogText(10), "User Logged Off");
   EXPECT_EQ(TerminationLogText(255), "Sysop Hit Ctrl-Break!");
-  EXPECT_EQ(TerminationLogText(11), "11");
+  EXPECT_EQ(TerminationLogText(11), "Fossil not installed");
+  EXPECT_EQ(TerminationLogText(12), "12");
   EXPECT_EQ(TerminationLogText(256), "256");
 }
 

@@ -9,6 +9,7 @@
 #include "door/console/fossil.h"
 #include "door/platform/dosfile.h"
 #include "door/platform/exitchain.h"
+#include "door/platform/platform.h"
 #include "door/runtime/debuglog.h"
 #include "door/runtime/doorvars.h"
 #include "door/runtime/startup.h"
@@ -153,6 +154,16 @@ std::string FindDropFile(const std::string& path) {
   Terminate(kTermNoDropFile);
 }
 
+// The caller's line: a line the FOSSIL variable names is the caller's,
+// whatever port the drop file names (port 0 included). Local mode is for a
+// drop file naming port 0 when no line is named.
+void SelectCallerLine() {
+  if (gLine == nullptr || !LocalMode) return;
+  DebugLog("Local port, but the caller is on the FOSSIL line");
+  LocalMode = false;
+  ComPort = 0;
+}
+
 }  // namespace
 
 // Whether a directory entry of that name (all of it, however long) exists.
@@ -211,6 +222,7 @@ void GetDorinfo(const std::string& node, const std::string& path) {
   }
   if (!file.Close()) RunError(kIoReadError);
   DebugLog(layout == Layout::kDoor32 ? "Succesfully read Door32.Sys" : "Succesfully read Door.Sys");
+  SelectCallerLine();
 
   if (ShowDoorInfo && ExtendedInfo) DoorInfoWindow();
   DebugLog("Calling GetSysDir");

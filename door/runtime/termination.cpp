@@ -39,6 +39,7 @@ constexpr CodeText kScreenTexts[] = {
     {6, "Directory read/change error"},
     {7, "Character Transmit Timeout"},
     {8, "RAXIT Semaphore forced Exit"},
+    {11, "Fossil not installed"},
 };
 
 // The error log's text of each termination code.
@@ -54,6 +55,7 @@ constexpr CodeText kLogTexts[] = {
     {8, "Forced Exit via RAXIT Semaphore"},
     {9, "File Lock Timeout"},
     {10, "User Logged Off"},
+    {11, "Fossil not installed"},
     {255, "Sysop Hit Ctrl-Break!"},
 };
 

@@ -18,6 +18,9 @@ inline constexpr uint8_t kTermTransmit = 7;
 inline constexpr uint8_t kTermRaxit = 8;
 inline constexpr uint8_t kTermFileLock = 9;
 inline constexpr uint8_t kTermLoggedOff = 10;
+// The drop file names a port and no line driver is there, or the one the
+// FOSSIL variable names cannot be used; no other end has this exit code.
+inline constexpr uint8_t kTermNoLineDriver = 11;
 inline constexpr uint8_t kTermBreak = 255;
 
 // The exit procedure that stood at the head of the chain before DoorExitProc.
