@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kQuestion[] = "Have you ever used Gravlok Before? (y/n)";
 const char kMenu[] = "Base Level 1";
 
 // The money line (line 6) of a player file.

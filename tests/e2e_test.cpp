@@ -21,69 +21,7 @@
 
 namespace {
 
-constexpr const char* kQuestion = "Have you ever used Gravlok Before? (y/n)";
-constexpr const char* kMenuMark = "BASE ONE MENU";
 
-
-// A game folder: DOOR.SYS, small screens, newday.dat, the caller's player file,
-// and the program linked in as "gravlok" (its logs go beside it).
-class GameFolder {
- public:
-  explicit GameFolder(bool withDoorSys = true, const std::string& com = "COM1:") {
-    DoorSys drop;
-    drop.com = com;
-    if (withDoorSys) h.WriteFile("DOOR.SYS", drop.Text());
-    h.WriteFile("welcome.ans", "\xc9\xcd\xbb WELCOME TO THE TEST\r\n");
-    h.WriteFile("base1.ans", std::string(kMenuMark) + "\r\n");
-    h.WriteFile("newday.dat", "1\r\n");
-    h.WritePlayer(DoorSys{}.name);
-    program = h.dir + "gravlok";
-    if (::symlink(GRAVLOK_BINARY, program.c_str()) != 0) ADD_FAILURE() << "symlink";
-  }
-  // The number of lines of a file.
-  int Lines(const std::string& name) const {
-    std::string text = h.ReadFile(name);
-    int n = 0;
-    for (char c : text) n += c == '\n';
-    return n;
-  }
-  DoorHarness h;
-  std::string program;
-};
-
-// A pseudo-terminal for a child, with a slave descriptor kept to read its mode.
-struct TestPty {
-  int master = -1, slave = -1;
-  termios before{};
-  TestPty() {
-    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
-    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave >= 0) ::tcgetattr(slave, &before);
-  }
-  ~TestPty() {
-    if (slave >= 0) ::close(slave);
-    if (master >= 0) ::close(master);
-  }
-  // The terminal's mode is the one it had before the child.
-  void ExpectModeAsBefore() const {
-    termios after;
-    ASSERT_EQ(::tcgetattr(slave, &after), 0);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(after.c_oflag, before.c_oflag);
-  }
-  // Whether the terminal is in raw mode now.
-  bool Raw() const {
-    termios now;
-    return ::tcgetattr(slave, &now) == 0 && (now.c_lflag & (ECHO | ICANON)) == 0;
-  }
-};
-
-// Milliseconds since t0.
-int64_t MsSince(SteadyClock::time_point t0) {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t0).count();
-}
 
 TEST(EndToEnd, ReturningPlayerLeavesWithGOverPipes) {
   GameFolder g;

@@ -8,6 +8,7 @@
 
 #include "door/console/fossil.h"
 #include "door/console/keys.h"
+#include "door/console/output.h"
 #include "door/platform/fake.h"
 #include "door/platform/platform.h"
 #include "door/runtime/doorvars.h"
@@ -36,6 +37,7 @@ class RefusingLine : public Line {
   LineWatch Watch() const override { return w_.line.Watch(); }
   bool Holding() const override { return w_.line.Holding(); }
   bool Gone() const override { return w_.line.Gone(); }
+  void Drop() override { w_.line.Drop(); }
   int tries = 0;
 
  private:
@@ -307,6 +309,64 @@ TEST_F(FossilTest, WriteBlockReportsWhatTheDriverTook) {
     EXPECT_EQ(FossilWriteBlock("hello"), 3);
   }), 0);
   EXPECT_EQ(h.world.sent, "hel");
+}
+
+}  // namespace
+
+namespace {
+
+// A caller who stops reading in the middle of a screen: the block writes give
+// him up after more than 60 changes of the clock's second (with OUTBUFF as
+// without), and the exit routine then takes the line as dead: no form feed,
+// no pauses, and the message on the local screen.
+TEST(TransmitTimeout, BlockWritesToACallerWhoStopsReadingEndWithCodeSeven) {
+  for (bool outbuff : {false, true}) {
+    SCOPED_TRACE(outbuff ? "OUTBUFF=ON" : "OUTBUFF unset");
+    DoorHarness h;
+    int64_t stalledAt = -1;
+    int code = h.RunMain([&] {
+      ExitHook = Trapexit;
+      LocalMode = false;
+      OutputBuffered = outbuff;
+      h.world.blockLimit = 0;
+      stalledAt = h.world.now_ms;
+      SendString("a screen the caller never reads");
+    });
+    EXPECT_EQ(code, kTermTransmit);
+    EXPECT_GE(h.world.now_ms - stalledAt, 60000);
+    EXPECT_LE(h.world.now_ms - stalledAt, 61000);
+    EXPECT_EQ(h.world.sent.find('\x0c'), std::string::npos);
+    EXPECT_NE(h.Screen().find("Character Transmit Timeout"), std::string::npos) << h.Screen();
+    EXPECT_NE(h.ReadFile("ERROR001.ERR").find("CTS Timeout"), std::string::npos);
+  }
+}
+
+// The pauses of the exit routine wait for nobody once the caller has hung up.
+TEST(TransmitTimeout, ExitRoutineSkipsItsPausesForAGoneCaller) {
+  struct Case {
+    const char* what;
+    bool hangUp;
+    int code;
+    int64_t exitMs;
+  } cases[] = {
+      {"caller there", false, kTermTimeLimit, 3000},
+      {"caller gone", true, kTermCarrierLost, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DoorHarness h;
+    int64_t endAt = -1;
+    int code = h.RunMain([&] {
+      ExitHook = Trapexit;
+      LocalMode = false;
+      if (c.hangUp) h.world.carrier = false;
+      endAt = h.world.now_ms;
+      if (!c.hangUp) Terminate(kTermTimeLimit);
+      DoorTick();
+    });
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(h.world.now_ms - endAt, c.exitMs);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "door/console/keys.h"
 #include "door/console/output.h"
+#include "door/platform/lines.h"
 #include "door/platform/tty.h"
 #include "door/runtime/doorvars.h"
 #include "tests/harness.h"
@@ -81,7 +82,7 @@ class StdioLineTest : public ::testing::Test {
   Pipe in, out;  // the caller types into in, reads out
 };
 
-TEST_F(StdioLineTest, SignatureOnlyWhenBothDescriptorsAreUsable) {
+TEST_F(StdioLineTest, PortOpensOnlyWhenBothDescriptorsAreUsable) {
   int closed = ::dup(in.fd[0]);
   ::close(closed);
   struct Case {
@@ -98,15 +99,14 @@ TEST_F(StdioLineTest, SignatureOnlyWhenBothDescriptorsAreUsable) {
       {in.fd[0], closed, 0x04, 0},                // no output at all
   };
   for (const Case& c : cases) {
-    StdioLine line(c.inFd, c.outFd);
-    EXPECT_EQ(line.Initialise(c.function, 0x00FF), c.expected) << c.inFd << " " << c.outFd;
-    EXPECT_EQ(line.Initialise(c.function, 0), c.expected);
+    DescriptorLine line(StdioLineKind(c.inFd, c.outFd, false));
+    EXPECT_EQ(line.Initialise(c.function, 0), c.expected) << c.inFd << " " << c.outFd;
   }
 }
 
 TEST_F(StdioLineTest, PortOpensTheOutputNonBlockingUntilRestored) {
   int before = ::fcntl(out.fd[1], F_GETFL);
-  StdioLine line(in.fd[0], out.fd[1]);
+  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
   line.Initialise(0x1C, 0x00FF);  // the probe changes nothing
   EXPECT_FALSE(line.Opened());
   EXPECT_EQ(::fcntl(out.fd[1], F_GETFL), before);
@@ -118,7 +118,7 @@ TEST_F(StdioLineTest, PortOpensTheOutputNonBlockingUntilRestored) {
 }
 
 TEST_F(StdioLineTest, BytesBeforeTheEndArriveBeforeTheCarrierGoes) {
-  StdioLine line(in.fd[0], out.fd[1]);
+  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
   line.Initialise(0x1C, 0);
   uint16_t s = line.Status();
   EXPECT_FALSE(Has(s, kStatusReceived));
@@ -138,7 +138,7 @@ TEST_F(StdioLineTest, BytesBeforeTheEndArriveBeforeTheCarrierGoes) {
 }
 
 TEST_F(StdioLineTest, BrokenOutputLosesTheCarrier) {
-  StdioLine line(in.fd[0], out.fd[1]);
+  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
   line.Initialise(0x1C, 0);
   out.CloseRead();
   EXPECT_TRUE(line.Transmit('x'));  // taken: the bytes of a lost line go nowhere
@@ -160,7 +160,7 @@ void FillPipe(int fd) {
 // A caller who stops reading and goes: the output stays full and broken. A
 // lost line takes everything, so nothing waits for it to empty.
 TEST_F(StdioLineTest, FullOutputThatBreaksTakesEverything) {
-  StdioLine line(in.fd[0], out.fd[1]);
+  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
   line.Initialise(0x1C, 0);
   FillPipe(out.fd[1]);
   EXPECT_FALSE(Has(line.Status(), kStatusTxEmpty));
@@ -174,7 +174,7 @@ TEST_F(StdioLineTest, FullOutputThatBreaksTakesEverything) {
 // The same in the door: a new line to such a caller ends the call as carrier
 // lost, not after a minute as a transmit time-out.
 TEST_F(StdioLineTest, DoorSendingToAFullBrokenOutputEndsAsCarrierLost) {
-  StdioLine line(in.fd[0], out.fd[1]);
+  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
   FillPipe(out.fd[1]);
   out.CloseRead();
   DoorHarness h;
@@ -196,7 +196,7 @@ TEST_F(StdioLineTest, DoorSendingToAFullBrokenOutputEndsAsCarrierLost) {
 // After SIGHUP or SIGTERM the caller is gone: a full output takes everything,
 // so that nothing (the exit routine included) waits on it.
 TEST_F(StdioLineTest, HangupSignalMakesAFullOutputTakeEverything) {
-  StdioLine line(in.fd[0], out.fd[1]);
+  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
   line.Initialise(0x1C, 0);
   FillPipe(out.fd[1]);
   const uint8_t block[3] = {'a', 'b', 'c'};
@@ -210,7 +210,7 @@ TEST_F(StdioLineTest, HangupSignalMakesAFullOutputTakeEverything) {
 TEST_F(StdioLineTest, PartialWritesReportWhatTheKernelTook) {
   ASSERT_GE(::fcntl(out.fd[1], F_SETPIPE_SZ, 4096), 0);
   int room = ::fcntl(out.fd[1], F_GETPIPE_SZ);
-  StdioLine line(in.fd[0], out.fd[1]);
+  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
   line.Initialise(0x04, 0);
   std::vector<uint8_t> big(10000, 'z');
   EXPECT_EQ(line.WriteBlock(big.data(), 10000), room);
@@ -228,7 +228,7 @@ TEST_F(StdioLineTest, PartialWritesReportWhatTheKernelTook) {
 }
 
 TEST_F(StdioLineTest, HangupSignalDropsTheCarrier) {
-  StdioLine line(in.fd[0], out.fd[1]);
+  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
   line.Initialise(0x1C, 0);
   EXPECT_TRUE(Has(line.Status(), kStatusCarrier));
   NoteHangup();
@@ -242,7 +242,7 @@ TEST(StdioLinePty, TerminalGoesRawAndComesBack) {
   ASSERT_EQ(::tcgetattr(pty.slave, &before), 0);
   ASSERT_TRUE(before.c_lflag & ECHO);
   {
-    StdioLine line(pty.slave, pty.slave);
+    DescriptorLine line(StdioLineKind(pty.slave, pty.slave, false));
     ASSERT_EQ(line.Initialise(0x1C, 0), kFossilSignature);
     termios raw;
     ASSERT_EQ(::tcgetattr(pty.slave, &raw), 0);
@@ -270,7 +270,7 @@ TEST(StdioLinePty, TerminalGoesRawAndComesBack) {
 TEST(StdioLinePty, HangupOfTheOtherEndLosesTheCarrier) {
   Pty pty;
   ASSERT_GE(pty.slave, 0);
-  StdioLine line(pty.slave, pty.slave);
+  DescriptorLine line(StdioLineKind(pty.slave, pty.slave, false));
   ASSERT_EQ(line.Initialise(0x04, 0), kFossilSignature);
   EXPECT_TRUE(Has(line.Status(), kStatusCarrier));
   pty.CloseMaster();
@@ -306,7 +306,7 @@ class RealClockTest : public ::testing::Test {
 
 // Each wait below would block for a minute if it did not wake; it must wake at once.
 TEST_F(RealClockTest, WaitWakesOnInputAndOnSignals) {
-  StdioLine line(in.fd[0], out.fd[1]);
+  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
   line.Initialise(0x1C, 0);
   WaitSources sources;
   RealClock clock(sources);
@@ -326,7 +326,7 @@ TEST_F(RealClockTest, WaitWakesOnInputAndOnSignals) {
 // After a hang-up the door reads the line no more (it is in local mode while
 // it ends): a byte left in the line's buffer must not end every wait at once.
 TEST_F(RealClockTest, UnreadByteOfAGoneCallerDoesNotEndWaits) {
-  StdioLine line(in.fd[0], out.fd[1]);
+  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
   line.Initialise(0x1C, 0);
   WaitSources sources;
   RealClock clock(sources);

@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -19,7 +21,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/harness.h"
+
 using SteadyClock = std::chrono::steady_clock;
+
+inline constexpr const char* kQuestion = "Have you ever used Gravlok Before? (y/n)";
+inline constexpr const char* kMenuMark = "BASE ONE MENU";
 
 // How many times as fast the child's clock runs under libfaketime. Five
 // minutes of silence (the inactivity limit) still take 30 s of real time,
@@ -105,6 +112,27 @@ class DoorProcess {
       ::dup2(fd, 1);
     });
     write_ = read_ = ::dup(master);
+  }
+
+  // Start with FOSSIL set to fossil: setup places the child's descriptors (it
+  // runs in the child), and peer is the test's end of the caller's line (-1:
+  // none yet, see UsePeer).
+  template <typename Setup>
+  void StartWithLine(const std::string& dir, const std::string& program, Setup setup,
+                     int peer = -1) {
+    Spawn(dir, program, setup);
+    UsePeer(peer);
+  }
+
+  // The test's end of the caller's line from now on (one descriptor for both ways).
+  void UsePeer(int fd) { write_ = read_ = fd; }
+
+  // The caller hangs up: the test's end of the line is closed.
+  void HangUp() {
+    if (write_ >= 0 && write_ != read_) ::close(write_);
+    if (read_ >= 0) ::close(read_);
+    write_ = read_ = -1;
+    open_ = false;
   }
 
   // Start the sysop's side (no FOSSIL) on a pseudo-terminal under a small
@@ -211,7 +239,7 @@ class DoorProcess {
       if (fds[0].revents & POLLIN) break;
     }
     int status = 0;
-    if (::waitpid(pid_, &status, WNOHANG) != pid_) return -1;
+    if (::wait4(pid_, &status, WNOHANG, &usage) != pid_) return -1;
     pid_ = -1;
     doorPid_ = -1;
     while (readOutput && open_ && ReadSome(0)) {
@@ -221,10 +249,19 @@ class DoorProcess {
 
   std::string seen;  // every byte the caller received
   std::vector<std::string> args;  // the program's arguments after its path
+  std::string fossil = "stdio";  // FOSSIL for the program, unless it runs in local mode
+  bool realTime = false;         // the program's clock is not sped up
+  rusage usage{};                // the program's resources, once Finish saw it end
+
+  // The CPU time the program used, in milliseconds (after Finish).
+  int64_t CpuMs() const {
+    auto ms = [](const timeval& t) { return int64_t{t.tv_sec} * 1000 + t.tv_usec / 1000; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+  }
 
  private:
   // Start the program in the folder, in a session of its own (no terminal of
-  // the test's), with FOSSIL=stdio and its standard descriptors from setup.
+  // the test's), with FOSSIL (fossil) and its standard descriptors from setup.
   // The program is the argument, or (when that is empty) runProgram, which
   // setup may return to only in a process of its own that is to run it.
   template <typename Setup>
@@ -238,9 +275,9 @@ class DoorProcess {
       if (program.empty()) program = runProgram;
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
       ::unsetenv("KV_DEBUG");
-      SpeedUpClock();
+      if (!realTime) SpeedUpClock();
       if (fossil_)
-        ::setenv("FOSSIL", "stdio", 1);
+        ::setenv("FOSSIL", fossil.c_str(), 1);
       else
         ::unsetenv("FOSSIL");
       std::vector<char*> argv{program.data()};
@@ -269,3 +306,63 @@ class DoorProcess {
   bool open_ = true;
   bool fossil_ = true;
 };
+
+// A game folder: DOOR.SYS, small screens, newday.dat, the caller's player file,
+// and the program linked in as "gravlok" (its logs go beside it).
+class GameFolder {
+ public:
+  explicit GameFolder(bool withDoorSys = true, const std::string& com = "COM1:") {
+    DoorSys drop;
+    drop.com = com;
+    if (withDoorSys) h.WriteFile("DOOR.SYS", drop.Text());
+    h.WriteFile("welcome.ans", "\xc9\xcd\xbb WELCOME TO THE TEST\r\n");
+    h.WriteFile("base1.ans", std::string(kMenuMark) + "\r\n");
+    h.WriteFile("newday.dat", "1\r\n");
+    h.WritePlayer(DoorSys{}.name);
+    program = h.dir + "gravlok";
+    if (::symlink(GRAVLOK_BINARY, program.c_str()) != 0) ADD_FAILURE() << "symlink";
+  }
+  // The number of lines of a file.
+  int Lines(const std::string& name) const {
+    std::string text = h.ReadFile(name);
+    int n = 0;
+    for (char c : text) n += c == '\n';
+    return n;
+  }
+  DoorHarness h;
+  std::string program;
+};
+
+// A pseudo-terminal for a child, with a slave descriptor kept to read its mode.
+struct TestPty {
+  int master = -1, slave = -1;
+  termios before{};
+  TestPty() {
+    master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
+    slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (slave >= 0) ::tcgetattr(slave, &before);
+  }
+  ~TestPty() {
+    if (slave >= 0) ::close(slave);
+    if (master >= 0) ::close(master);
+  }
+  // The terminal's mode is the one it had before the child.
+  void ExpectModeAsBefore() const {
+    termios after;
+    ASSERT_EQ(::tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+  }
+  // Whether the terminal is in raw mode now.
+  bool Raw() const {
+    termios now;
+    return ::tcgetattr(slave, &now) == 0 && (now.c_lflag & (ECHO | ICANON)) == 0;
+  }
+};
+
+// Milliseconds since t0.
+inline int64_t MsSince(SteadyClock::time_point t0) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t0).count();
+}

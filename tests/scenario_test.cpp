@@ -36,7 +36,6 @@ using Units = std::array<int16_t, 7>;
 // between them, far shorter than the inactivity limit.
 constexpr int64_t kKeyGap = 10000;
 
-const char kQuestion[] = "Have you ever used Gravlok Before? (y/n)";
 const char kOneWord[] = "Is your BBS user-name 1 word? (y/n)";
 const char kAliasPrompt[] = "What would you like for an alias?:";
 const char kClaimPrompt[] = "Rule Which Land?: (1-5)";

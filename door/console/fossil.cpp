@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "door/console/utf8.h"
+#include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
 #include "door/runtime/debuglog.h"
 #include "door/runtime/doorvars.h"
@@ -24,8 +25,6 @@ namespace {
 constexpr uint8_t kCR = 13;
 constexpr uint8_t kLF = 10;
 constexpr uint8_t kNul = 0;
-// A character refused for more clock-second changes than this ends the call.
-constexpr uint32_t kTransmitSeconds = 60;
 
 // The caller's byte read ahead while looking for the LF or NUL of an Enter.
 std::optional<uint8_t> lookahead;
@@ -129,32 +128,41 @@ char FossilReadChar(uint8_t) {
 void SendChar(char ch) {
   if (LocalMode) return;
   if (!OutputBuffered) {
-    uint32_t count = 0;
-    std::string last = ClockText();
+    RefusalCount empty;
     while (!OutputEmpty()) {
       if (HangupPending()) return;
-      std::string now = ClockText();
-      if (now != last) {
-        ++count;
-        last = ClockText();
-      }
-      if (count > kTransmitSeconds) Terminate(kTermTransmit);
+      if (empty.Expired()) return TransmitTimeout();
       WaitForEvent(WaitFor::kRoom);
     }
   }
-  uint32_t count = 0;
-  std::string last = ClockText();
+  RefusalCount refused;
   for (;;) {
-    std::string now = ClockText();
-    if (now != last) {
-      ++count;
-      last = ClockText();
+    bool expired = refused.Expired();
+    if (Transmit(static_cast<uint8_t>(ch)) || expired) {
+      if (expired) TransmitTimeout();
+      return;
     }
-    if (Transmit(static_cast<uint8_t>(ch)) || count > kTransmitSeconds) break;
     if (HangupPending()) return;
     WaitForEvent(WaitFor::kRoom);
   }
-  if (count > kTransmitSeconds) Terminate(kTermTransmit);
+}
+
+// One more look at the clock while the line refuses output.
+bool RefusalCount::Expired() {
+  std::string now = ClockText();
+  if (now != last_) {
+    ++count_;
+    last_ = ClockText();
+  }
+  return count_ > kTransmitSeconds;
+}
+
+// Give the caller up: nothing more goes to the line, and the call ends with
+// code 7 unless it is already ending.
+void TransmitTimeout() {
+  if (gLine != nullptr) gLine->Drop();
+  LocalMode = true;
+  if (!ExitInProgress) Terminate(kTermTransmit);
 }
 
 // Hand the driver a block; how many of its characters it took.

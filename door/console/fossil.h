@@ -1,7 +1,10 @@
 // The caller's line through the FOSSIL functions.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "door/runtime/debuglog.h"
 
 extern bool FossilActive;
 extern uint16_t FossilInitFunction;
@@ -22,3 +25,24 @@ uint16_t FossilWriteBlock(std::string_view text);
 bool FossilHeldByte();
 
 void LoadFossilState();
+
+// A character refused for more clock-second changes than this ends the call.
+inline constexpr uint32_t kTransmitSeconds = 60;
+
+// Counts the changes of the clock's second while the line refuses output.
+class RefusalCount {
+ public:
+  // Look at the clock once more: true once more than kTransmitSeconds
+  // changes were counted.
+  bool Expired();
+
+ private:
+  std::string last_ = ClockText();
+  uint32_t count_ = 0;
+};
+
+// The caller took nothing for more than kTransmitSeconds: the line is given
+// up (nothing more is written to it, the exit routine takes it as dead) and
+// the call ends with code 7; while the program already ends, only the line
+// is given up.
+void TransmitTimeout();

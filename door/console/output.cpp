@@ -223,30 +223,21 @@ void SendString(std::string_view text) {
   if (Snoop) LocalMirror(text);
   if (LocalMode) return;
   std::string_view rest = text;
-  // While the program ends no watchdog runs, so a caller who takes nothing
-  // for more than 60 changes of the clock's second is given up there, as a
-  // refused single byte is.
-  std::string last = ClockText();
-  uint32_t stalled = 0;
+  // A caller who takes nothing for more than 60 changes of the clock's
+  // second is given up, as for a refused single byte: code 7 (while the
+  // program ends, the rest is dropped).
+  RefusalCount refused;
   for (;;) {
     DoorTick();
+    if (LocalMode) return;
     uint16_t taken = FossilWriteBlock(rest);
     if (taken >= rest.size()) break;
     rest.remove_prefix(taken);
     if (taken != 0) {
-      stalled = 0;
+      refused = RefusalCount();
       continue;
     }
-    // A driver that took nothing is waited on until the line can take more.
-    if (!ExitInProgress) {
-      WaitForEvent(WaitFor::kRoom);
-      continue;
-    }
-    std::string now = ClockText();
-    if (now != last) {
-      last = now;
-      if (++stalled > 60) return;
-    }
+    if (refused.Expired()) return TransmitTimeout();
     WaitForEvent(WaitFor::kRoom);
   }
 }

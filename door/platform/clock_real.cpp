@@ -46,16 +46,26 @@ TtyKeyboard* RealClock::KeyboardInUse() const {
   return kb;
 }
 
-// Pause: sleep on the wake-up pipe until the time is over or the caller hangs up.
+// Pause: sleep on the wake-up pipe until the time is over or the caller
+// hangs up (a signal, or the line's descriptors say so; what the caller types
+// meanwhile does not end it).
 void RealClock::Pause(uint32_t ms) {
   PresentScreen();
   int64_t end = MonotonicMs() + ms;
   while (!HangupPending()) {
     int64_t left = end - MonotonicMs();
     if (left <= 0) break;
-    pollfd p{WakeFd(), POLLIN, 0};
-    ::poll(&p, p.fd >= 0 ? 1 : 0, PollTimeout(left));
+    LineWatch line = gLine != nullptr ? gLine->Watch() : LineWatch{};
+    pollfd fds[3];
+    nfds_t n = 0;
+    if (WakeFd() >= 0) fds[n++] = {WakeFd(), POLLIN, 0};
+    nfds_t lineAt = n;
+    if (line.readFd >= 0) fds[n++] = {line.readFd, POLLRDHUP, 0};
+    if (line.writeFd >= 0 && line.writeFd != line.readFd) fds[n++] = {line.writeFd, 0, 0};
+    ::poll(fds, n, PollTimeout(left));
     DrainWake();
+    for (nfds_t i = lineAt; i < n; ++i)
+      if (fds[i].revents != 0) return;
   }
 }
 

@@ -165,8 +165,11 @@ bool FakeLine::Holding() const {
   return InUse() && !w_.callerInput.empty() && w_.callerInput.front().at_ms <= w_.now_ms;
 }
 
-// The caller's carrier is gone.
-bool FakeLine::Gone() const { return !w_.CarrierUp(); }
+// The caller's carrier is gone, or a hang-up signal came.
+bool FakeLine::Gone() const { return !w_.CarrierUp() || HangupPending(); }
+
+// The door gives the caller up: the carrier is gone.
+void FakeLine::Drop() { w_.carrier = false; }
 
 void FakeLine::FlowControl(uint8_t mask) {
   w_.flowControlMask = mask;

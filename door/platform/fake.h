@@ -36,6 +36,7 @@ class FakeLine : public Line {
   LineWatch Watch() const override { return {}; }
   bool Holding() const override;
   bool Gone() const override;
+  void Drop() override;
   // Watched by a wait: the port is open and the caller there.
   bool InUse() const;
 

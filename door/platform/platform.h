@@ -71,6 +71,9 @@ class Line {
   virtual bool Holding() const = 0;
   // The caller is gone: the line takes every byte and holds nothing back.
   virtual bool Gone() const = 0;
+  // The door gives the caller up (who took nothing for a minute): the line
+  // is gone from now on.
+  virtual void Drop() = 0;
 };
 
 // The sysop's keyboard: extended keys come as character 0 and a second code.

@@ -10,11 +10,12 @@
 #include <cstring>
 #include <optional>
 
+#include "door/platform/lines.h"
 #include "door/platform/tty.h"
 
 namespace {
 
-std::optional<StdioLine> line;
+std::unique_ptr<DescriptorLine> line;
 SysopTerminal sysop;
 std::optional<TtyKeyboard> keyboard;
 std::optional<TtyPresenter> presenter;
@@ -42,7 +43,7 @@ constexpr int kEndingSignals[] = {SIGSYS,    SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2,
 struct sigaction previous[NSIG];
 
 // No caller's line is in use: the sysop at the terminal is the only one there.
-bool LocalOnly() { return !line || gLine != &*line || !line->Opened(); }
+bool LocalOnly() { return !line || gLine != line.get() || !line->Opened(); }
 
 // Every terminal mode and descriptor flag back (async-signal-safe).
 void RestoreModes() {
@@ -153,16 +154,16 @@ void InstallSignals() {
   Handle(SIGCONT, OnContinue);
 }
 
-// The caller's line: standard input and output when FOSSIL is "stdio".
+// The caller's line named by FOSSIL, read once.
 void InstallLine() {
   const char* fossil = std::getenv("FOSSIL");
-  if (fossil != nullptr && std::strcmp(fossil, "stdio") == 0) line.emplace(0, 1);
-  gLine = line ? &*line : nullptr;
+  line = MakeLine(fossil != nullptr ? std::optional<std::string_view>(fossil) : std::nullopt);
+  gLine = line.get();
 }
 
 // The sysop's terminal as local keyboard and screen, when there is one for the sysop.
 void InstallTerminal() {
-  int fd = OpenSysopTerminal(line.has_value());
+  int fd = OpenSysopTerminal(line && line->Kind().stdio);
   if (fd >= 0) sysop.Adopt(fd);
   if (!sysop.alive) {
     gKeyboard = &noKeyboard;
@@ -196,6 +197,12 @@ void InstallRealPlatform() {
   gClock = &realClock;
   GetEnvVar = RealGetEnvVar;
   std::atexit(RestoreAtExit);
+}
+
+// Another line in place of the one FOSSIL named.
+void UseRealLine(std::string_view fossil) {
+  line = MakeLine(fossil);
+  gLine = line.get();
 }
 
 // The last picture, the terminal tidied, every mode and flag put back; once.

@@ -1,6 +1,5 @@
 // The pieces of the real Linux platform behind real.h: saved descriptor
-// modes, the wake-up pipe of the signal handlers, the caller's line on two
-// descriptors, the sysop's terminal with its key decoder and screen painter,
+// modes, the wake-up pipe of the signal handlers, the sysop's terminal with its key decoder and screen painter,
 // and the system clock. The descriptors are parameters so that tests can run
 // each backend over pipes and pseudo-terminals of their own.
 #pragma once
@@ -55,57 +54,6 @@ void DrainWake();
 // How often DrainWake found the pipe written: a wait whose count moved while
 // it painted the screen ends at once.
 unsigned WakeCount();
-
-// The caller's line on an input and an output descriptor (FOSSIL=stdio uses 0
-// and 1). Reads only when its buffer is empty; writes never block.
-class StdioLine : public Line {
- public:
-  StdioLine(int in, int out) : in_(in), out_(out) {}
-  ~StdioLine() override { RestoreModes(); }
-  StdioLine(const StdioLine&) = delete;
-  StdioLine& operator=(const StdioLine&) = delete;
-
-  uint16_t Initialise(uint8_t function, uint16_t dx) override;
-  uint16_t Status() override;
-  uint8_t Receive() override;
-  bool Transmit(uint8_t ch) override;
-  uint16_t WriteBlock(const uint8_t* data, uint16_t count) override;
-  void FlowControl(uint8_t mask) override;
-  LineWatch Watch() const override;
-  bool Holding() const override;
-
-  // A received byte is buffered.
-  bool Buffered() const { return head_ < len_; }
-  // The port was initialised: the door uses the line.
-  bool Opened() const { return opened_; }
-  // The carrier was lost on the descriptors (end of input, broken output).
-  bool Lost() const { return lost_; }
-  // The caller is gone (carrier lost, or a hang-up signal): the line takes
-  // every byte and holds nothing back.
-  bool Gone() const override;
-  int InFd() const { return in_; }
-  int OutFd() const { return out_; }
-  uint8_t FlowMask() const { return flowMask_; }
-  // Put the descriptors' modes back (async-signal-safe).
-  void RestoreModes();
-  // Put the modes back for a stop of the program, and take the door's modes
-  // again when it continues (async-signal-safe).
-  void SuspendModes() const;
-  void ResumeModes() const;
-
- private:
-  bool Usable() const;
-  void Open();
-  void Fill(short revents);
-  void Lose() { lost_ = true; }
-
-  int in_, out_;
-  bool opened_ = false, lost_ = false;
-  uint8_t flowMask_ = 0;
-  uint8_t buf_[4096];
-  size_t head_ = 0, len_ = 0;
-  SavedMode inMode_, outMode_;
-};
 
 // Turns the bytes a terminal sends into PC keys: ordinary bytes as they are,
 // escape sequences of function, cursor and Alt keys as 0 and a second code,

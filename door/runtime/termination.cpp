@@ -111,6 +111,13 @@ const char* Lookup(const CodeText (&table)[N], uint16_t code) {
 // The start of every report line: " ! date  time   ".
 std::string ReportPrefix() { return " ! " + DateText() + "  " + ClockText() + "   "; }
 
+// A pause of the exit routine, skipped when the caller's line is gone (hung
+// up or given up): nobody is there to wait for.
+void ExitPause(uint32_t ms) {
+  if (gLine != nullptr && gLine->Gone()) return;
+  gClock->Pause(ms);
+}
+
 // One line on the local screen, in its current colour.
 void PrintLocal(const std::string& text) { LocalScreen.Write(text + "\r\n"); }
 
@@ -161,7 +168,7 @@ void Trapexit() {
     if (code >= 1 && code <= 9) PrintLocal(ReportPrefix() + TerminationLogText(code));
     WriteReport(log, {ReportPrefix() + TerminationLogText(code)});
     ShowTermination(static_cast<uint8_t>(code));
-    gClock->Pause(1000);
+    ExitPause(1000);
     ErrorAddr = {};
     return;
   }
@@ -180,7 +187,7 @@ void Trapexit() {
 
 // The termination message on the local screen.
 void ShowTermination(uint8_t code) {
-  gClock->Pause(2000);
+  ExitPause(2000);
   ClearScreenHook();
   LocalScreen.attr = kYellow;
   LocalScreen.Write("\r\n" + ProgramName + " - Terminate - ");

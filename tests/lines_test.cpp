@@ -1,0 +1,365 @@
+// The caller's lines of the real platform against real peers on this
+// machine: telnet's decoding and answers, the FOSSIL texts, and every line
+// kind on socket pairs, loopback TCP and a pseudo-terminal standing for a
+// serial port.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "door/console/keys.h"
+#include "door/platform/lines.h"
+#include "door/platform/screen.h"
+#include "door/runtime/doorvars.h"
+#include "tests/harness.h"
+#include "tests/peers.h"
+
+namespace {
+
+using namespace telnet;
+
+// Bytes written as a string.
+std::string B(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s += static_cast<char>(b);
+  return s;
+}
+
+// Decode chunks of received bytes: the game's bytes and the answers.
+struct Decoded {
+  std::string data, reply;
+};
+Decoded Feed(Telnet& t, const std::vector<std::string>& chunks) {
+  Decoded d;
+  for (const std::string& c : chunks) {
+    std::vector<uint8_t> out(c.size());
+    size_t n = t.Decode(reinterpret_cast<const uint8_t*>(c.data()), c.size(), out.data(), d.reply);
+    d.data.append(reinterpret_cast<const char*>(out.data()), n);
+  }
+  return d;
+}
+
+// Every byte of a text as a chunk of its own.
+std::vector<std::string> OneByOne(const std::string& s) {
+  std::vector<std::string> v;
+  for (char c : s) v.emplace_back(1, c);
+  return v;
+}
+
+// What Debian's telnet client sends at connect after the door's offers, and a
+// window-size report.
+const std::string kClientHello = B({kIac, kDo, kEcho, kIac, kDo, kSga, kIac, kWill, 31, kIac,
+                                    kWill, 32, kIac, kWill, 24, kIac, kWill, 39});
+const std::string kWindowSize = B({kIac, kSb, 31, 0, 80, 0, 24, kIac, kSe});
+
+TEST(Telnet, NegotiationsAndCommandsNeverReachTheGame) {
+  struct Case {
+    const char* what;
+    bool offer;
+    std::vector<std::string> chunks;
+    std::string data, reply;
+  } cases[] = {
+      {"plain bytes pass", false, {"abc\x1b[A"}, "abc\x1b[A", ""},
+      {"IAC IAC is one 255", false, {B({'a', kIac, kIac, 'b'})}, B({'a', 255, 'b'}), ""},
+      {"a request to echo is taken", false, {B({kIac, kDo, kEcho})}, "", B({kIac, kWill, kEcho})},
+      {"the answers to the offers are not answered", true, {kClientHello + "y"}, "y",
+       B({kIac, kDont, 31, kIac, kDont, 32, kIac, kDont, 24, kIac, kDont, 39})},
+      {"a window-size report in the middle of a name", true, {"Sa" + kWindowSize + "m"}, "Sam", ""},
+      {"split at every byte", true, OneByOne(kClientHello + "Sa" + kWindowSize + "m\r"), "Sam\r",
+       B({kIac, kDont, 31, kIac, kDont, 32, kIac, kDont, 24, kIac, kDont, 39})},
+      {"refused once, and no loop", false,
+       {B({kIac, kDo, 24, kIac, kWont, 24, kIac, kDont, 24})}, "", B({kIac, kWont, 24})},
+      {"the caller's echo is refused", false, {B({kIac, kWill, kEcho})}, "",
+       B({kIac, kDont, kEcho})},
+      {"8-bit both ways is taken", false, {B({kIac, kDo, kBinary, kIac, kWill, kBinary})}, "",
+       B({kIac, kWill, kBinary, kIac, kDo, kBinary})},
+      {"echo switched off once", false, {B({kIac, kDo, kEcho, kIac, kDont, kEcho, kIac, kDont, kEcho})},
+       "", B({kIac, kWill, kEcho, kIac, kWont, kEcho})},
+      {"other commands are dropped", false, {B({'a', kIac, 241, kIac, 249, kIac, 246, kIac, 244, 'b'})},
+       "ab", ""},
+      {"CR NUL and CR LF are one CR", false, {B({13, 0, 'x', 13, 10, 'y', 13, 13, 0})},
+       "\rx\ry\r\r", ""},
+      {"CR and its NUL in two reads", false, {"\r", std::string(1, '\0'), "z"}, "\rz", ""},
+      {"a sub-negotiation with IAC IAC inside", false,
+       {B({kIac, kSb, 24, kIac, kIac, 'q', kIac, kSe, 'k'})}, "k", ""},
+  };
+  for (const Case& c : cases) {
+    Telnet t(c.offer);
+    t.Start();
+    Decoded d = Feed(t, c.chunks);
+    EXPECT_EQ(d.data, c.data) << c.what;
+    EXPECT_EQ(d.reply, c.reply) << c.what;
+  }
+}
+
+TEST(Telnet, OffersCharacterModeOnlyWhenAsked) {
+  Telnet offering(true), answering(false);
+  EXPECT_EQ(offering.Start(), B({kIac, kWill, kEcho, kIac, kWill, kSga}));
+  EXPECT_EQ(answering.Start(), "");
+  Feed(offering, {kClientHello});
+  EXPECT_TRUE(offering.Us(kEcho));
+  EXPECT_TRUE(offering.Us(kSga));
+  EXPECT_FALSE(offering.Him(31));
+  std::string out;
+  const uint8_t bytes[] = {'a', 255, 'b', 255};
+  Telnet::Encode(bytes, sizeof bytes, out);
+  EXPECT_EQ(out, B({'a', 255, 255, 'b', 255, 255}));
+}
+
+// What a peer has received (waiting 100 ms for the first bytes).
+std::string Drain(int fd) {
+  std::string got;
+  pollfd p{fd, POLLIN, 0};
+  while (::poll(&p, 1, got.empty() ? 100 : 20) == 1) {
+    char buf[4096];
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+void Put(int fd, const std::string& s) {
+  ASSERT_EQ(::write(fd, s.data(), s.size()), static_cast<ssize_t>(s.size()));
+}
+
+// Bytes the door reads from the line within two seconds, up to n of them.
+std::string ReadLine(DescriptorLine& line, size_t n) {
+  std::string got;
+  for (int tries = 0; tries < 200 && got.size() < n; ++tries) {
+    if (line.Status() & kStatusReceived) {
+      got += static_cast<char>(line.Receive());
+    } else {
+      LineWatch w = line.Watch();
+      pollfd p{w.readFd, POLLIN, 0};
+      ::poll(&p, 1, 10);
+    }
+  }
+  return got;
+}
+
+bool Carrier(DescriptorLine& line) { return (line.Status() & kStatusCarrier) != 0; }
+
+// Send a block of the game's bytes through the line.
+void Write(DescriptorLine& line, const std::string& s) {
+  EXPECT_EQ(line.WriteBlock(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint16_t>(s.size())),
+            s.size());
+}
+
+class LineKinds : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::signal(SIGPIPE, SIG_IGN);
+    ClearSignals();
+    LocalScreen.Clear();
+  }
+  void TearDown() override { ClearSignals(); }
+};
+
+// Each text of FOSSIL that names nothing usable: the port never opens, and
+// the local screen says why.
+TEST_F(LineKinds, TextsThatNameNothingUsableSayWhy) {
+  EXPECT_EQ(MakeLine(std::nullopt), nullptr);
+  EXPECT_EQ(MakeLine(""), nullptr);
+  int pipeFds[2];
+  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  int closedPort = FreePort();
+  struct Case {
+    std::string text, why;
+  } cases[] = {
+      {"fd:abc", "FOSSIL=fd:abc: not a descriptor number"},
+      {"fd:-1", "FOSSIL=fd:-1: not a descriptor number"},
+      {"fd:9999", "FOSSIL=fd:9999: descriptor 9999 is not open"},
+      {"fd:" + std::to_string(pipeFds[0]),
+       "descriptor " + std::to_string(pipeFds[0]) + " is not open for reading and writing"},
+      {"socket:" + std::to_string(::open("/dev/null", O_RDWR | O_CLOEXEC)), "is not a socket"},
+      {"tcp:127.0.0.1:" + std::to_string(closedPort), "Connection refused"},
+      {"tcp:localhost", "not HOST:PORT"},
+      {"tcp:127.0.0.1:99999", "not HOST:PORT"},
+      {"listen:0", "not a port number"},
+      {"/nonexistent/ttyS9", "/nonexistent/ttyS9: No such file or directory"},
+      {"/dev/null", "/dev/null: not a serial device"},
+      {"serial", "/dev/ttyS250: "},
+      {"telnet", "FOSSIL=telnet: names no kind of line"},
+  };
+  for (const Case& c : cases) {
+    LocalScreen.Clear();
+    auto line = MakeLine(c.text);
+    ASSERT_NE(line, nullptr) << c.text;
+    EXPECT_EQ(line->Initialise(0x1C, 0x00FF), kFossilSignature) << c.text;  // a driver is there
+    EXPECT_EQ(line->Initialise(0x1C, 250), 0) << c.text;
+    EXPECT_NE(LocalScreen.RowText(1).find(c.why), std::string::npos)
+        << c.text << ": " << LocalScreen.RowText(1);
+    EXPECT_EQ(line->Initialise(0x1C, 250), 0) << c.text;  // said once
+    EXPECT_EQ(LocalScreen.RowText(2), "");
+  }
+  ::close(pipeFds[0]);
+  ::close(pipeFds[1]);
+}
+
+// fd:N on a socket pair is raw: bytes both ways as they are, and the peer's
+// going is a hang-up.
+TEST_F(LineKinds, InheritedDescriptorIsRawUnlessTcp) {
+  SocketPair s;
+  auto line = MakeLine("fd:" + std::to_string(s.door));
+  ASSERT_EQ(line->Initialise(0x1C, 0), kFossilSignature);
+  EXPECT_EQ(line->Protocol(), nullptr);
+  EXPECT_EQ(Drain(s.peer), "");  // nothing offered
+  Write(*line, B({'a', 255, 'b'}));
+  EXPECT_EQ(Drain(s.peer), B({'a', 255, 'b'}));
+  Put(s.peer, B({255, 253, 1}));
+  EXPECT_EQ(ReadLine(*line, 3), B({255, 253, 1}));
+  s.ClosePeer();
+  EXPECT_FALSE(Carrier(*line));
+  EXPECT_TRUE(line->Gone());
+
+  TcpPair t;
+  auto tcp = MakeLine("fd:" + std::to_string(t.door));
+  ASSERT_EQ(tcp->Initialise(0x1C, 0), kFossilSignature);
+  ASSERT_NE(tcp->Protocol(), nullptr);
+  EXPECT_EQ(Drain(t.peer), "");  // the BBS has negotiated: nothing offered
+}
+
+// socket:N speaks telnet and offers character mode; the client's answers are
+// not answered again, 255 goes doubled.
+TEST_F(LineKinds, TelnetSocketOffersCharacterMode) {
+  SocketPair s;
+  auto line = MakeLine("socket:" + std::to_string(s.door));
+  ASSERT_EQ(line->Initialise(0x04, 0), kFossilSignature);
+  EXPECT_EQ(Drain(s.peer), B({kIac, kWill, kEcho, kIac, kWill, kSga}));
+  Put(s.peer, B({kIac, kDo, kEcho, kIac, kDo, kSga}) + "y" + kWindowSize + "\r" + std::string(1, '\0'));
+  EXPECT_EQ(ReadLine(*line, 2), "y\r");
+  EXPECT_EQ(Drain(s.peer), "");
+  Write(*line, B({'x', 255}));
+  EXPECT_TRUE(line->Transmit(255));
+  EXPECT_EQ(Drain(s.peer), B({'x', 255, 255, 255, 255}));
+}
+
+// stdio on a TCP socket is telnet, answering only; stdio:raw is raw there.
+TEST_F(LineKinds, StandardIoOnATcpSocket) {
+  TcpPair t;
+  DescriptorLine line(StdioLineKind(t.door, t.door, /*raw=*/false));
+  ASSERT_EQ(line.Initialise(0x1C, 0), kFossilSignature);
+  EXPECT_EQ(Drain(t.peer), "");
+  Put(t.peer, B({kIac, kDo, kEcho}) + "n");
+  EXPECT_EQ(ReadLine(line, 1), "n");
+  EXPECT_EQ(Drain(t.peer), B({kIac, kWill, kEcho}));
+
+  TcpPair r;
+  DescriptorLine raw(StdioLineKind(r.door, r.door, /*raw=*/true));
+  ASSERT_EQ(raw.Initialise(0x1C, 0), kFossilSignature);
+  Put(r.peer, B({kIac, kDo, kEcho}));
+  EXPECT_EQ(ReadLine(raw, 3), B({kIac, kDo, kEcho}));
+}
+
+// tcp:HOST:PORT connects when the port is opened; the connection is raw.
+TEST_F(LineKinds, ConnectsBackToAWaitingBbs) {
+  TcpListener listener;
+  auto line = MakeLine("tcp:127.0.0.1:" + std::to_string(listener.port));
+  ASSERT_EQ(line->Initialise(0x1C, 0x00FF), kFossilSignature);
+  EXPECT_LT(listener.Accept(100), 0);  // not yet connected: the port is not open
+  ASSERT_EQ(line->Initialise(0x1C, 0), kFossilSignature);
+  int bbs = listener.Accept();
+  ASSERT_GE(bbs, 0);
+  Write(*line, B({'o', 'k', 255}));
+  EXPECT_EQ(Drain(bbs), B({'o', 'k', 255}));
+  Put(bbs, "g");
+  EXPECT_EQ(ReadLine(*line, 1), "g");
+  ::close(bbs);
+  EXPECT_FALSE(Carrier(*line));
+}
+
+// listen:PORT takes the first caller (who may connect before the door opens
+// its port) and offers character mode; a second caller is not taken.
+TEST_F(LineKinds, ListensForTheFirstCaller) {
+  int port = FreePort();
+  auto line = MakeLine("listen:" + std::to_string(port));
+  ASSERT_NE(line, nullptr);
+  int caller = ConnectLoopback(port);
+  ASSERT_GE(caller, 0);
+  ASSERT_EQ(line->Initialise(0x1C, 0), kFossilSignature);
+  EXPECT_NE(LocalScreen.RowText(1).find("Waiting for a caller on 127.0.0.1 port"), std::string::npos);
+  EXPECT_EQ(Drain(caller), B({kIac, kWill, kEcho, kIac, kWill, kSga}));
+  EXPECT_LT(ConnectLoopback(port), 0);
+  ::close(caller);
+  EXPECT_FALSE(Carrier(*line));
+}
+
+// A listening line gives up its wait for a caller on a hang-up signal.
+TEST_F(LineKinds, WaitForACallerEndsOnAHangupSignal) {
+  auto line = MakeLine("listen:127.0.0.1:" + std::to_string(FreePort()));
+  NoteHangup();
+  EXPECT_EQ(line->Initialise(0x1C, 0), 0);
+  EXPECT_NE(LocalScreen.RowText(2).find("no caller came"), std::string::npos) << LocalScreen.RowText(2);
+}
+
+// The answers of a serial driver, set by the test.
+bool fakeDcd = true, fakeQueueEmpty = true;
+bool FakeDcd(int) { return fakeDcd; }
+bool FakeQueueEmpty(int) { return fakeQueueEmpty; }
+
+// A serial port on a pseudo-terminal: raw 8N1, no hang-up on close, CTS/RTS
+// flow control; the carrier is DCD and "transmit buffer empty" the driver's
+// queue; the port is left as the door set it.
+TEST_F(LineKinds, SerialPortOnAPseudoTerminal) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  std::string path = ::ptsname(master);
+  int watcher = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios tio;
+  ASSERT_EQ(::tcgetattr(watcher, &tio), 0);
+  tio.c_cflag |= HUPCL | CLOCAL;
+  ASSERT_EQ(::tcsetattr(watcher, TCSANOW, &tio), 0);
+  fakeDcd = fakeQueueEmpty = true;
+  {
+    auto line = std::make_unique<DescriptorLine>(SerialLineKind(path, {FakeDcd, FakeQueueEmpty}));
+    ASSERT_EQ(line->Initialise(0x1C, 0), kFossilSignature);
+    ASSERT_EQ(::tcgetattr(watcher, &tio), 0);
+    EXPECT_FALSE(tio.c_lflag & (ECHO | ICANON | ISIG));
+    EXPECT_FALSE(tio.c_cflag & (HUPCL | CLOCAL | PARENB | CSTOPB));
+    EXPECT_EQ(tio.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    line->FlowControl(0x02);
+    EXPECT_EQ(line->FlowMask(), 0x02);
+    Write(*line, B({'A', 255, '\n'}));
+    EXPECT_EQ(Drain(master), B({'A', 255, '\n'}));  // raw: no telnet, no output processing
+    Put(master, "q\r");
+    EXPECT_EQ(ReadLine(*line, 2), "q\r");
+    EXPECT_TRUE(line->Status() & kStatusTxEmpty);
+    fakeQueueEmpty = false;
+    EXPECT_FALSE(line->Status() & kStatusTxEmpty);
+    EXPECT_TRUE(Carrier(*line));
+    fakeDcd = false;
+    EXPECT_FALSE(Carrier(*line));
+    EXPECT_TRUE(line->Gone());
+  }
+  ASSERT_EQ(::tcgetattr(watcher, &tio), 0);
+  EXPECT_FALSE(tio.c_lflag & ICANON);  // left initialised, not reset
+  EXPECT_FALSE(tio.c_cflag & HUPCL);
+  ::close(watcher);
+  ::close(master);
+}
+
+// The other end of a serial pseudo-terminal going is a hang-up too.
+TEST_F(LineKinds, SerialHangupOfTheOtherEnd) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  auto line = MakeLine(std::string(::ptsname(master)));
+  ASSERT_EQ(line->Initialise(0x1C, 0), kFossilSignature);
+  EXPECT_TRUE(Carrier(*line));
+  ::close(master);
+  EXPECT_FALSE(Carrier(*line));
+}
+
+}  // namespace
