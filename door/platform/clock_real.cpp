@@ -48,11 +48,11 @@ TtyKeyboard* RealClock::KeyboardInUse() const {
 
 // Pause: sleep on the wake-up pipe until the time is over or the caller
 // hangs up (a signal, or the line's descriptors say so; what the caller types
-// meanwhile does not end it).
+// meanwhile does not end it). A caller already gone is not waited for.
 void RealClock::Pause(uint32_t ms) {
   PresentScreen();
   int64_t end = MonotonicMs() + ms;
-  while (!HangupPending()) {
+  while (!HangupPending() && (gLine == nullptr || !gLine->Gone())) {
     int64_t left = end - MonotonicMs();
     if (left <= 0) break;
     LineWatch line = gLine != nullptr ? gLine->Watch() : LineWatch{};
