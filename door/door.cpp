@@ -13,5 +13,8 @@ DateTime ClockNow() { return gClock->Now(); }
 // Move the local screen's cursor.
 void LocalGotoXY(int column, int row) { LocalScreen.GotoXY(column, row); }
 
+// The local screen's cursor row.
+int LocalWhereY() { return LocalScreen.row; }
+
 // Write text on the local screen.
 void LocalPrint(std::string_view text) { LocalScreen.Write(text); }

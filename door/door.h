@@ -31,6 +31,8 @@ DateTime ClockNow();
 // Move the local screen's cursor to a column and a row (both from 1);
 // nothing is sent to the caller.
 void LocalGotoXY(int column, int row);
+// The row of the local screen's cursor (from 1).
+int LocalWhereY();
 // Text on the local screen only, as the PC's teletype writes it (a bell
 // rings the local speaker); the caller is sent nothing.
 void LocalPrint(std::string_view text);

@@ -138,13 +138,16 @@ void ChooseRealm() {
   const int n = RealmChoice - '0';
   const Text& entry = entries[n - 1];
   const std::string nobody = "No One Owns Land Group " + std::to_string(n) + "!";
-  const bool own = entry == Player.Alias.str();
+  // The entry is a BBS name: the caller's own is his, whatever his alias.
+  const bool own = SamePlayer(entry, UserName);
+  // A list line whose player never got a file is an empty realm.
+  const bool empty = entry.empty() || !PlayerFileExists(entry);
   // Realm 1 asks first whether the entry is empty, realms 2 to 5 whether it is the caller's.
-  if (n == 1 && entry.empty()) {
+  if (n == 1 && empty) {
     Say(15, nobody);
   } else if (own) {
     Say(15, "You OWN That Land!");
-  } else if (entry.empty()) {
+  } else if (empty) {
     Say(15, nobody);
   } else {
     BattleTarget = entry.str();

@@ -93,6 +93,21 @@ PlayerRecord NewPlayer(int n) {
   return rec;
 }
 
+// The alias, typed behind its prompt: printable characters only, since
+// every caller who looks at the lands is shown it; asked again while it is
+// empty or blank, which would leave the land looking unowned.
+std::string AskAlias() {
+  const char* prompt = "What would you like for an alias?:";
+  WriteLine(0, 13, 0, prompt);
+  LocalCursorTo(36, 3);
+  for (;;) {
+    std::string alias = InputLine("", kInputPrintable, 20);
+    if (alias.find_first_not_of(' ') != std::string::npos) return alias;
+    WriteLine(0, 13, 0, prompt);
+    LocalCursorTo(36, LocalCursorRow() - 1);
+  }
+}
+
 }  // namespace
 
 // The lands and their owners; on the local screen the owners stand in
@@ -122,13 +137,7 @@ void EnrolPlayer() {
     Pause(3000);
     Terminate(kTermNormal);
   }
-  WriteLine(0, 13, 0, "What would you like for an alias?:");
-  LocalCursorTo(36, 3);
-  std::string alias = InputLine("", 0, 20);
-  // A line feed would end the alias's line in the player file and the land
-  // table early and shift every line after it: it is left out.
-  std::erase(alias, '\n');
-  Player.Alias = alias;
+  Player.Alias = AskAlias();
 
   RequirePlainUserName();
   AppendPlayerList(UserName);

@@ -80,15 +80,25 @@ int16_t UnitCount(const PlayerRecord& rec, int kind) {
   return UnitCount(const_cast<PlayerRecord&>(rec), kind);
 }
 
-// Whether a name may serve as a plain file name in the current directory.
+// Whether a name may serve as a player file's name in the current directory.
 bool PlainFileName(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (char c : name) {
     uint8_t b = Byte(c);
     if (c == '/' || c == '\\' || c == ':' || b < 32 || b == 127) return false;
   }
+  for (const char* own : {kNewDayFile, kListFile, kLandFile})
+    if (SameFileName(name + ".dat", own)) return false;
   return true;
 }
+
+// Whether a player of that name has a file.
+bool PlayerFileExists(const std::string& name) {
+  return PlainFileName(name) && EntryExists(name + ".dat");
+}
+
+// Whether two BBS names are one player's.
+bool SamePlayer(const std::string& a, const std::string& b) { return SameFileName(a, b); }
 
 // Read the first line of "newday.dat"; nothing uses it.
 void ReadNewDayFile() {

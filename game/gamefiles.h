@@ -42,8 +42,14 @@ using PlayerListEntries = std::array<Text, 5>;
 // Flags of the lands the caller rules in this call (land n at index n - 1).
 extern std::array<bool, 5> LandOwned;
 
-// Whether a name may serve as a plain file name in the current directory.
+// Whether a name may serve as a player file's name in the current
+// directory: a plain file name that is not one of the game's own files.
 bool PlainFileName(const std::string& name);
+// Whether a player of that name has a file (a name that cannot serve as a
+// player file's name has none).
+bool PlayerFileExists(const std::string& name);
+// Whether two BBS names are one player's: their files are one, letter case ignored.
+bool SamePlayer(const std::string& a, const std::string& b);
 
 void ReadNewDayFile();
 // own: the caller's record (sets LandOwned from its LandKey).

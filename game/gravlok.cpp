@@ -100,6 +100,9 @@ void LocalCursorTo(int column, int row) { LocalGotoXY(column, row); }
 // One line in black-backed colour fore, without blink.
 void Say(uint8_t fore, const std::string& text) { WriteLine(0, fore, 0, text); }
 
+// The row of the local screen's cursor.
+int LocalCursorRow() { return LocalWhereY(); }
+
 // Alt-C on the local keyboard: the sysop's chat.
 void ChatHook() {
   SysopKeysOn = false;

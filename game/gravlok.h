@@ -14,6 +14,8 @@ int GravlokProgram(int argc, char** argv);
 void LocalCursorTo(int column, int row);
 // One line in black-backed colour fore, without blink.
 void Say(uint8_t fore, const std::string& text);
+// The row of the local screen's cursor (from 1).
+int LocalCursorRow();
 void ChatHook();
 void TimeHook();
 

@@ -4,12 +4,14 @@
 #include "door/door.h"
 
 uint32_t RandSeed = 0;
+bool RandSeeded = false;
 
-// Seed from the clock: hours, minutes, seconds and hundredths, one byte each.
+// Seed from the system's random source once per run, so that no timing of a
+// key can choose the draws.
 void Randomize() {
-  const DateTime t = ClockNow();
-  RandSeed = static_cast<uint32_t>(t.hundredths) | static_cast<uint32_t>(t.second) << 8 |
-             static_cast<uint32_t>(t.minute) << 16 | static_cast<uint32_t>(t.hour) << 24;
+  if (RandSeeded) return;
+  RandSeed = SystemRandom();
+  RandSeeded = true;
 }
 
 // Step the seed, then scale it to 0 .. n - 1.
@@ -19,4 +21,7 @@ uint16_t Random(uint16_t n) {
 }
 
 // The seed as the program is loaded.
-void LoadRandomState() { RandSeed = 0; }
+void LoadRandomState() {
+  RandSeed = 0;
+  RandSeeded = false;
+}

@@ -1,12 +1,15 @@
 // The random generator of the battle: a 32-bit linear congruential generator
-// seeded from the time of day.
+// seeded once per run from the system's random source.
 #pragma once
 #include <cstdint>
 
 // The generator's state.
 extern uint32_t RandSeed;
+// Whether this run has seeded the generator.
+extern bool RandSeeded;
 
-// Seed the generator from the time of day (hours, minutes, seconds, hundredths).
+// Seed the generator from the system's random source, the first time in a
+// run only; later calls leave it drawing where it is.
 void Randomize();
 // A whole number from 0 to n - 1 (0 when n is 0).
 uint16_t Random(uint16_t n);

@@ -86,12 +86,12 @@ Band BandOf(uint32_t seed) {
   return tenth < 3 ? Band::Low : tenth < 8 ? Band::Middle : Band::High;
 }
 
-// Fake milliseconds to wait so that a battle started then draws its outcome
-// (3000 ms later) from a seed that satisfies want.
-int64_t WaitForSeed(const FakeWorld& w, const std::function<bool(uint32_t)>& want) {
-  for (int64_t wait = 0; wait < 600000; wait += 10)
-    if (want(SeedAt(w.At(w.now_ms + wait + 3000)))) return wait;
-  ADD_FAILURE() << "no such time";
+// A number of the system's random source that seeds the run's first battle
+// so that want holds.
+uint32_t SeedFor(const std::function<bool(uint32_t)>& want) {
+  for (uint32_t seed = 1; seed < 1000000; ++seed)
+    if (want(seed)) return seed;
+  ADD_FAILURE() << "no such seed";
   return 0;
 }
 
@@ -123,8 +123,8 @@ struct BattleFolder {
 
 }  // namespace
 
-TEST(Random, HandComputedValuesAndSeedFromTheClock) {
-  RandSeed = 167779840;  // 10:00:30.00
+TEST(Random, HandComputedValuesAndSeedOncePerRun) {
+  RandSeed = 167779840;
   EXPECT_EQ(1, Random(10));
   EXPECT_EQ(829986305u, RandSeed);
   EXPECT_EQ(5, Random(6));
@@ -133,13 +133,53 @@ TEST(Random, HandComputedValuesAndSeedFromTheClock) {
   EXPECT_EQ(0, Random(0));
   EXPECT_EQ(1u, RandSeed);
 
+  // The system's random source seeds the first battle of a run; later
+  // battles go on drawing, whatever the source or the clock say by then.
   FakeWorld w;
   w.Install();
+  w.randomNumber = 0x0A001E00u;
+  LoadRandomState();
   Randomize();
   EXPECT_EQ(0x0A001E00u, RandSeed);
-  w.now_ms = (3 * 3600 + 25 * 60 + 7) * 1000 + 420;  // 13:25:37.42
+  Random(10);
+  const uint32_t drawn = RandSeed;
+  w.randomNumber = 99;
+  w.now_ms += 12340;
   Randomize();
-  EXPECT_EQ(13u << 24 | 25u << 16 | 37u << 8 | 42u, RandSeed);
+  EXPECT_EQ(drawn, RandSeed);
+  LoadRandomState();
+  Randomize();
+  EXPECT_EQ(99u, RandSeed);
+}
+
+// The moment of the realm key no longer chooses the draws: calls that
+// differ only in it leave the defender the same losses, those of the run's
+// seed (the draws followed the clock 3000 ms after the key).
+TEST(Random, KeyTimingDoesNotChooseTheDraws) {
+  const int64_t gaps[] = {10000, 10010, 13370, 61230};
+  for (int64_t gap : gaps) {
+    SCOPED_TRACE(gap);
+    BattleFolder f;
+    f.h.WriteFile("DOOR.SYS", DoorSys{}.Text());
+    f.h.WriteFile("newday.dat", "");
+    f.h.WriteFile("list.dat", "DAVE\r\nEve\r\n");
+    f.h.WritePlayer("DAVE", "Blaze", "land1");
+    const std::string eveBefore = f.h.ReadFile("Eve.dat");
+    for (const char* key : {"y", "a", "2"}) f.h.world.Caller(key, 10000);
+    f.h.world.Caller("2", gap);
+    f.h.world.Caller("g", 60000);
+    EXPECT_EQ(0, f.h.Run());
+    const Draws d = Predict(f.h.world.randomNumber, -1);
+    EXPECT_EQ(Minus(FileCounts(eveBefore), d.defender), FileCounts(f.h.ReadFile("Eve.dat")));
+  }
+}
+
+// The real random source gives the kernel's numbers, not a fixed one.
+TEST(Random, RealSourceVaries) {
+  uint32_t first = RealSystemRandom();
+  bool differs = false;
+  for (int i = 0; i < 8 && !differs; ++i) differs = RealSystemRandom() != first;
+  EXPECT_TRUE(differs);
 }
 
 TEST(Random, DrawsAreInRangeAndEvenlySpread) {
@@ -263,8 +303,7 @@ TEST(BattleOutcome, OddsByScore) {
       Player = NewRecord("Blaze", "Dave");
       BattleScore = static_cast<int16_t>(c.scoreAtDraw + 1);  // two new players: -1
       BattleTarget = "Eve";
-      const int64_t wait = WaitForSeed(f.h.world, [&](uint32_t s) { return BandOf(s) == c.band; });
-      gClock->Pause(static_cast<uint32_t>(wait));
+      f.h.world.randomNumber = SeedFor([&](uint32_t s) { return BandOf(s) == c.band; });
       f.h.world.sent.clear();
       const int64_t start = f.h.world.now_ms;
       Battle();
@@ -294,8 +333,7 @@ TEST(BattleOutcome, ScoreFortyFightsAtThirtyFive) {
     Player = NewRecord("Blaze", "Dave");
     BattleScore = 40;
     BattleTarget = "Eve";
-    gClock->Pause(static_cast<uint32_t>(
-        WaitForSeed(f.h.world, [](uint32_t s) { return BandOf(s) == Band::Middle; })));
+    f.h.world.randomNumber = SeedFor([](uint32_t s) { return BandOf(s) == Band::Middle; });
     f.h.world.sent.clear();
     Battle();
     sent = f.h.world.sent;
@@ -328,10 +366,8 @@ TEST(BattleDraws, OrderFilesAndMemory) {
       BattleTarget = "Eve";
       // Score at the draw: 5+2+2+2+2+5+3 = 21 against 3+2+2+3+1+5+1 = 17 and level 1.
       const int16_t score = 3;
-      const int64_t wait =
-          WaitForSeed(f.h.world, [&](uint32_t s) { return Predict(s, score).won == wantWin; });
-      gClock->Pause(static_cast<uint32_t>(wait));
-      want = Predict(SeedAt(f.h.world.At(f.h.world.now_ms + 3000)), score);
+      f.h.world.randomNumber = SeedFor([&](uint32_t s) { return Predict(s, score).won == wantWin; });
+      want = Predict(f.h.world.randomNumber, score);
       Battle();
       EXPECT_EQ(score, BattleScore);
       attackerAfter = CountsOf(Player);
@@ -375,58 +411,30 @@ TEST(BattleDraws, HangupKeepsTheAttackersFileAndGSavesIt) {
   EXPECT_EQ(eveAfter, quit.ReadFile("Eve.dat"));
   const Counts eveLoss = Minus(FileCounts(eveBefore), FileCounts(eveAfter));
   const Counts daveLoss = Minus(FileCounts(daveBefore), FileCounts(quit.ReadFile("Dave.dat")));
-  // Some time of the call must give both sides' losses from one seed.
-  FakeWorld clock;
-  bool found = false;
-  for (int64_t t = 0; t < 60000 && !found; t += 10) {
-    const Draws d = Predict(SeedAt(clock.At(t)), -1);
-    found = d.defender == eveLoss && d.attacker == daveLoss;
-  }
-  EXPECT_TRUE(found);
+  // Both sides' losses come from the one seed of the run.
+  const Draws d = Predict(quit.world.randomNumber, -1);
+  EXPECT_EQ(d.defender, eveLoss);
+  EXPECT_EQ(d.attacker, daveLoss);
 }
 
-// A caller whose alias is not his BBS name can pick his own list entry: the
-// battle loads his saved file as the defender's and writes its losses there
-// at once; his "g" then writes his record in memory over it.
-TEST(BattleDraws, OwnListEntryIsFoughtAndGOverwritesIt) {
-  auto folder = [](DoorHarness& h) {
+// A caller whose alias is not his BBS name finds his own list entry, in any
+// letter case, as his own: no battle, and his file stays as it was (the
+// fault was a battle against his own saved file).
+TEST(BattleDraws, OwnListEntryIsTheCallersWhateverHisAlias) {
+  for (const char* entry : {"DAVE", "dave", "Dave"}) {
+    SCOPED_TRACE(entry);
+    DoorHarness h;
     h.WriteFile("DOOR.SYS", DoorSys{}.Text());  // the caller DAVE
     h.WriteFile("newday.dat", "");
-    h.WriteFile("list.dat", "DAVE\r\nEve\r\n");
+    h.WriteFile("list.dat", std::string(entry) + "\r\nEve\r\n");
     h.WritePlayer("DAVE", "Blaze", "land1");
-  };
-  DoorHarness hangup;
-  folder(hangup);
-  const std::string before = hangup.ReadFile("DAVE.dat");
-  hangup.world.Caller("ya21");
-  hangup.world.carrierDropAt = 120000;
-  EXPECT_EQ(kTermCarrierLost, hangup.Run());
-  const std::string afterBattle = hangup.ReadFile("DAVE.dat");
-
-  DoorHarness quit;
-  folder(quit);
-  quit.world.Caller("ya21");
-  quit.world.Caller("g", 60000);
-  EXPECT_EQ(0, quit.Run());
-  const std::string afterQuit = quit.ReadFile("DAVE.dat");
-
-  // Only the counts change, by the defender's losses and then by the attacker's.
-  const Lines b = SplitCrLf(before), d = SplitCrLf(afterBattle), q = SplitCrLf(afterQuit);
-  ASSERT_EQ(15u, d.size());
-  ASSERT_EQ(15u, q.size());
-  for (size_t i : {0, 1, 2, 3, 4, 5, 6, 14}) {
-    EXPECT_EQ(b[i], d[i]) << i;
-    EXPECT_EQ(b[i], q[i]) << i;
+    const std::string before = h.ReadFile("DAVE.dat");
+    for (const char* key : {"y", "a", "2", "1", "3", "g"}) h.world.Caller(key, 10000);
+    EXPECT_EQ(0, h.Run());
+    EXPECT_NE(std::string::npos, h.world.sent.find("You OWN That Land!"));
+    EXPECT_EQ(std::string::npos, h.world.sent.find("The Battle Begins!"));
+    EXPECT_EQ(before, h.ReadFile("DAVE.dat"));
   }
-  const Counts defLoss = Minus(FileCounts(before), FileCounts(afterBattle));
-  const Counts ownLoss = Minus(FileCounts(before), FileCounts(afterQuit));
-  FakeWorld clock;
-  bool found = false;
-  for (int64_t t = 0; t < 60000 && !found; t += 10) {
-    const Draws draws = Predict(SeedAt(clock.At(t)), -1);
-    found = draws.defender == defLoss && draws.attacker == ownLoss;
-  }
-  EXPECT_TRUE(found);
 }
 
 // The realm choice: the list entries, the caller's alias and the order of
@@ -438,16 +446,25 @@ TEST(ChooseRealm, MessagesByEntryAndAlias) {
     char key;
     const char* message;  // nullptr: straight back to the attack menu
   };
+  // The caller is Dave; only Dave.dat exists, so other entries are empty realms.
   const Case cases[] = {
       {"Dave\r\nEve\r\nFinn\r\n", "Blaze", '4', "No One Owns Land Group 4!"},
       {"Dave\r\nEve\r\nFinn\r\n", "Blaze", '5', "No One Owns Land Group 5!"},
       {"", "Blaze", '1', "No One Owns Land Group 1!"},
-      {"Blaze\r\n", "Blaze", '1', "You OWN That Land!"},
-      {"Dave\r\nBlaze\r\n", "Blaze", '2', "You OWN That Land!"},
+      {"Dave\r\n", "Blaze", '1', "You OWN That Land!"},
+      {"Eve\r\nDAVE\r\n", "Blaze", '2', "You OWN That Land!"},
+      {"Eve\r\ndave\r\n", "Dave", '2', "You OWN That Land!"},
+      {"Eve\r\nDaveX\r\n", "Blaze", '2', "No One Owns Land Group 2!"},
       {"", "", '1', "No One Owns Land Group 1!"},
-      {"Eve\r\n", "", '2', "You OWN That Land!"},
-      {"", "", '5', "You OWN That Land!"},
+      {"Eve\r\n", "", '2', "No One Owns Land Group 2!"},
+      {"", "", '5', "No One Owns Land Group 5!"},
       {"Eve\r\n", "Blaze", '2', "No One Owns Land Group 2!"},
+      // A list line left without a player file (a caller who hung up in
+      // the middle of his enrolment) is an empty realm; it ended the call
+      // with "File not found".
+      {"Ghost\r\nEve\r\n", "Blaze", '1', "No One Owns Land Group 1!"},
+      {"Dave\r\nGhost\r\n", "Blaze", '2', "No One Owns Land Group 2!"},
+      {"Dave\r\nlands\r\n", "Blaze", '2', "No One Owns Land Group 2!"},
       {"Dave\r\n", "Blaze", 'x', nullptr},
       {"Dave\r\n", "Blaze", '0', nullptr},
       {"Dave\r\n", "Blaze", '6', nullptr},
@@ -456,6 +473,8 @@ TEST(ChooseRealm, MessagesByEntryAndAlias) {
     SCOPED_TRACE(std::string("key ") + c.key + " alias '" + c.alias + "'");
     DoorHarness h;
     h.WriteFile("list.dat", c.list);
+    h.WriteFile("lands.dat", "0\r\n");
+    h.WritePlayer("Dave");
     h.world.Sysop(std::string(1, c.key));
     std::string sent, target;
     int64_t paused = -1;
@@ -463,6 +482,7 @@ TEST(ChooseRealm, MessagesByEntryAndAlias) {
     char choice = 0;
     EXPECT_EQ(0, h.RunMain([&] {
       PlainCaller();
+      UserName = "Dave";
       Player = NewRecord(c.alias, "Dave");
       h.world.sent.clear();
       const int64_t start = h.world.now_ms;
@@ -483,22 +503,27 @@ TEST(ChooseRealm, MessagesByEntryAndAlias) {
   }
 }
 
-// A filled entry that is not the caller's alias is fought, also for an empty alias.
+// A filled entry that is not the caller's BBS name is fought, also for an
+// empty alias and for an alias spelled like that entry.
 TEST(ChooseRealm, EntryBecomesTheTarget) {
-  BattleFolder f;
-  f.h.world.Sysop("2");
-  std::string target;
-  bool leave = false;
-  EXPECT_EQ(0, f.h.RunMain([&] {
-    PlainCaller();
-    Player = NewRecord("", "Dave");
-    ChooseRealm();
-    target = BattleTarget.str();
-    leave = LeaveAttackMenu;
-  }));
-  EXPECT_EQ("Eve", target);
-  EXPECT_TRUE(leave);
-  EXPECT_NE(RecordText(NewRecord("Raven", "Eve")), f.h.ReadFile("Eve.dat"));
+  for (const char* alias : {"", "Eve", "Blaze"}) {
+    SCOPED_TRACE(alias);
+    BattleFolder f;
+    f.h.world.Sysop("2");
+    std::string target;
+    bool leave = false;
+    EXPECT_EQ(0, f.h.RunMain([&] {
+      PlainCaller();
+      UserName = "Dave";
+      Player = NewRecord(alias, "Dave");
+      ChooseRealm();
+      target = BattleTarget.str();
+      leave = LeaveAttackMenu;
+    }));
+    EXPECT_EQ("Eve", target);
+    EXPECT_TRUE(leave);
+    EXPECT_NE(RecordText(NewRecord("Raven", "Eve")), f.h.ReadFile("Eve.dat"));
+  }
 }
 
 // The refusals of Battle: no target, a target the list no longer holds (only
@@ -554,7 +579,9 @@ TEST(BattleRefusal, MissingTargetAndBadNames) {
 TEST(BattleRefusal, NoArmyBackToTheAttackMenu) {
   for (const Counts& army : {Counts{0, 0, 0, 0, 0, 0, 0}, Counts{-1, -9, 0, -3, 0, -32768, -2}}) {
     DoorHarness h;
-    h.WriteFile("list.dat", "Dave\r\nEve\r\n");  // no Eve.dat: opening it would end the run
+    h.WriteFile("list.dat", "Dave\r\nEve\r\n");
+    h.WritePlayer("Eve", "Raven", "land2");
+    const std::string eve = h.ReadFile("Eve.dat");
     h.WriteFile("war.ans", "WAR\r\n");
     h.WriteFile("noarm.ans", "NOARM\r\n");
     h.world.Sysop("223");
@@ -576,7 +603,7 @@ TEST(BattleRefusal, NoArmyBackToTheAttackMenu) {
     EXPECT_EQ(want, CallerScreens(sent));
     EXPECT_EQ(8000, paused);
     EXPECT_EQ(0, score);
-    EXPECT_FALSE(h.Exists("Eve.dat"));
+    EXPECT_EQ(eve, h.ReadFile("Eve.dat"));
   }
 }
 
@@ -642,34 +669,15 @@ TEST(AttackMenu, RealmTablePromptOnRowTwenty) {
   EXPECT_TRUE(h.world.localKeys.empty());
 }
 
-// A battle ends the attack menu: back to the main menu, no key read; a
-// refused battle too.
-TEST(AttackMenu, BattleAndRefusalReturnToTheMainMenu) {
-  {
-    BattleFolder f;
-    f.h.world.Sysop("22");
-    EXPECT_EQ(0, f.h.RunMain([&] {
-      PlainCaller();
-      Player = NewRecord("Blaze", "Dave");
-      AttackMenu();
-    }));
-    EXPECT_NE(RecordText(NewRecord("Raven", "Eve")), f.h.ReadFile("Eve.dat"));
-    EXPECT_TRUE(f.h.world.localKeys.empty());
-  }
-  {
-    BattleFolder f;
-    f.h.WriteFile("list.dat", "x/y\r\n");
-    f.h.world.Sysop("21");
-    std::string sent;
-    EXPECT_EQ(0, f.h.RunMain([&] {
-      PlainCaller();
-      Player = NewRecord("Blaze", "Dave");
-      f.h.world.sent.clear();
-      AttackMenu();
-      sent = f.h.world.sent;
-    }));
-    const std::vector<Lines> screens = CallerScreens(sent);
-    ASSERT_FALSE(screens.empty());
-    EXPECT_EQ(Lines{kRefusal}, screens.back());
-  }
+// A battle ends the attack menu: back to the main menu, no key read.
+TEST(AttackMenu, BattleReturnsToTheMainMenu) {
+  BattleFolder f;
+  f.h.world.Sysop("22");
+  EXPECT_EQ(0, f.h.RunMain([&] {
+    PlainCaller();
+    Player = NewRecord("Blaze", "Dave");
+    AttackMenu();
+  }));
+  EXPECT_NE(RecordText(NewRecord("Raven", "Eve")), f.h.ReadFile("Eve.dat"));
+  EXPECT_TRUE(f.h.world.localKeys.empty());
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -83,6 +84,29 @@ TEST(EndToEnd, MissingDoorSysEndsWithCodeFourAndItsLog) {
   d.StartOnPipes(g.h.dir, g.program);
   EXPECT_EQ(d.Finish(), 4) << d.seen;
   EXPECT_NE(g.h.ReadFile("ERROR001.ERR").find("Cannot Find Door.Sys"), std::string::npos);
+}
+
+// A save beyond the file-size limit: the failed write is the run-time
+// error of a failed write, logged, with the old file kept and no temporary
+// file left (the limit's signal killed the door with none of that).
+TEST(EndToEnd, SaveBeyondTheFileSizeLimitIsAWriteError) {
+  GameFolder g;
+  const std::string name = DoorSys{}.name;
+  g.h.WritePlayer(name, std::string(250, 'A'));
+  const std::string before = g.h.ReadFile(name + ".dat");
+  ASSERT_GT(before.size(), 250u);
+  DoorProcess d;
+  d.fileSizeLimit = 250;  // the error log fits, the player file does not
+  d.StartOnPipes(g.h.dir, g.program);
+  ASSERT_TRUE(d.WaitFor(kQuestion)) << d.seen;
+  d.Send("y");
+  ASSERT_TRUE(d.WaitFor(kMenuMark)) << d.seen;
+  d.Send("g");
+  EXPECT_EQ(d.Finish(), 101) << d.seen;
+  EXPECT_NE(g.h.ReadFile("ERROR001.LOG").find("I/O ERROR : Disk write error"), std::string::npos);
+  EXPECT_EQ(g.h.ReadFile(name + ".dat"), before);
+  for (const auto& e : std::filesystem::directory_iterator(g.h.dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 TEST(EndToEnd, SigtermAtTheQuestionIsCarrierLoss) {

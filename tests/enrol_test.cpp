@@ -138,16 +138,54 @@ TEST(Enrol, ClaimedLandAndOtherKeysShowTheTableAgainThenAFreeLandIsTaken) {
   EXPECT_EQ(LandOwned, (std::array<bool, 5>{false, true, false, false, false}));
 }
 
-// A line feed typed into the alias is left out: the player file and the
-// land table keep one field per line, and the file loads at "y".
-TEST(Enrol, LineFeedInTheAliasKeepsTheFilesLineByLine) {
-  DoorHarness h;
-  Prepare(h);
-  Keys(h, {"n", "y", "Ab\ncd\r", "3", "y", "g"});
-  EXPECT_EQ(h.Run(), 0);
-  EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Abcd", 3));
-  EXPECT_EQ(h.ReadFile("lands.dat"), Lands(1, {"", "", "Abcd", "", ""}));
-  EXPECT_EQ(Player.Alias, "Abcd");
+// An alias keeps only printable characters, and only those are echoed: the
+// land table that every later caller is shown carries no control codes
+// (a typed bell, form feed, Ctrl-K colour code or 29 to 31 were stored; a
+// line feed was echoed but not stored).
+TEST(Enrol, AliasKeepsAndEchoesOnlyPrintableCharacters) {
+  struct Case {
+    const char* name;
+    std::string typed, alias;
+  };
+  const Case cases[] = {
+      {"line feed", "Ab\ncd\r", "Abcd"},
+      {"bell, form feed, Ctrl-K colour code", "\aX\f\x0b" "cRed\x07\r", "XcRed"},
+      {"29 to 31 and escape", "\x1d\x1e" "A\x1f\x1b[5mB\r", "A[5mB"},
+      {"code page 437 letters kept", "\x8e" "lan\xe1\r", "\x8e" "lan\xe1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorHarness h;
+    Prepare(h);
+    Keys(h, {"n", "y", c.typed, "3", "y", "g"});
+    EXPECT_EQ(h.Run(), 0);
+    EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile(c.alias, 3));
+    EXPECT_EQ(h.ReadFile("lands.dat"), Lands(1, {"", "", c.alias, "", ""}));
+    // What the caller saw from the prompt to the next screen, colours left out.
+    const size_t from = h.world.sent.find("alias?:") + 7;
+    std::string echo = h.world.sent.substr(from, h.world.sent.find('\f', from) - from);
+    for (size_t esc; (esc = echo.find("\x1b[")) != std::string::npos;) echo.erase(esc, echo.find('m', esc) - esc + 1);
+    EXPECT_EQ(echo, "\r\n" + c.alias + "\r\n");
+  }
+}
+
+// An empty or blank alias asks again (it left the ruler line empty, so a
+// second caller could claim the same land).
+TEST(Enrol, EmptyOrBlankAliasIsAskedAgain) {
+  const std::vector<std::string> cases[] = {{"\r"}, {"   \r"}, {"\a\x0b\r"}, {"\r", " \r"}};
+  for (const auto& empties : cases) {
+    SCOPED_TRACE(empties.size());
+    DoorHarness h;
+    Prepare(h);
+    Keys(h, {"n", "y"});
+    Keys(h, empties);
+    Keys(h, {" Zed\r", "3", "y", "g"});
+    EXPECT_EQ(h.Run(), 0);
+    EXPECT_EQ(Count(h.world.sent, "What would you like for an alias?:"), empties.size() + 1);
+    EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile(" Zed", 3));
+    EXPECT_EQ(h.ReadFile("lands.dat"), Lands(1, {"", "", " Zed", "", ""}));
+    EXPECT_EQ(h.ReadFile("list.dat"), "Dave\r\n");
+  }
 }
 
 // A caller who enrols twice in one call: the second file replaces the

@@ -225,7 +225,10 @@ TEST_F(SpineTest, LfOnlyFilesAreReadAndTheSaveWritesCrLf) {
 }
 
 TEST(Spine, NameThatIsNoPlainFileNameNeverReachesTheFiles) {
-  const std::string names[] = {"", ".", "..", "../Dave", "Da\\ve", "C:dave", "Da\x01ve", "Da\x7fve"};
+  // Also the names of the game's own files, in any letter case: "LANDS"
+  // saved his record over lands.dat and closed the game to new players.
+  const std::string names[] = {"", ".", "..", "../Dave", "Da\\ve", "C:dave", "Da\x01ve", "Da\x7fve",
+                               "LANDS", "list", "NewDay"};
   for (const auto& name : names) {
     for (const auto& keys : {std::vector<std::string>{"y", "g"},
                              std::vector<std::string>{"n", "y", "Alias\r", "1", "y", "g"}}) {
@@ -235,8 +238,12 @@ TEST(Spine, NameThatIsNoPlainFileNameNeverReachesTheFiles) {
       sys.name = name;
       h.WriteFile("DOOR.SYS", sys.Text());
       const auto before = Names(h);
+      const std::string lands = h.ReadFile("lands.dat"), list = h.ReadFile("list.dat"),
+                        newday = h.ReadFile("newday.dat");
       Keys(h, keys);
       EXPECT_EQ(h.Run(), 0) << name;
+      EXPECT_EQ(h.ReadFile("lands.dat"), lands) << name;
+      EXPECT_EQ(h.ReadFile("newday.dat"), newday) << name;
       EXPECT_EQ(Count(h.world.sent, kRefusal), 1u) << name;
       EXPECT_EQ(h.world.sent.find("If Gravlok Crashes"), std::string::npos) << name;
       EXPECT_EQ(h.ReadFile("list.dat"), "") << name;

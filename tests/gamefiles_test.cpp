@@ -136,7 +136,10 @@ TEST(GameFilesNames, PlainFileNames) {
       {"Dave", true},       {"Dave Smith", true}, {"...", true},     {".hidden", true},
       {"", false},          {".", false},         {"..", false},     {"a/b", false},
       {"a\\b", false},      {"c:x", false},       {"x\x01y", false}, {std::string("x\0y", 3), false},
-      {"x\x1fy", false},    {"x\x7fy", false},    {"\xe9t\xe9", true}};
+      {"x\x1fy", false},    {"x\x7fy", false},    {"\xe9t\xe9", true},
+      // The game's own files.
+      {"lands", false},     {"LANDS", false},     {"List", false},   {"newDAY", false},
+      {"land", true},       {"lists", true},      {"newday.dat", true}};
   for (const auto& [name, plain] : cases) EXPECT_EQ(PlainFileName(name), plain) << name;
 }
 

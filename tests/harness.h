@@ -70,10 +70,6 @@ struct Lcg {
     return static_cast<uint16_t>((static_cast<uint64_t>(seed) * n) >> 32);
   }
 };
-// The seed a clock reading gives: hours, minutes, seconds and hundredths, a byte each.
-inline uint32_t SeedAt(const DateTime& t) {
-  return uint32_t{t.hour} << 24 | uint32_t{t.minute} << 16 | uint32_t{t.second} << 8 | t.hundredths;
-}
 
 // A byte string written with escapes: "\x1b[0;1;37;40m" and so on.
 std::string Esc(const std::string& afterEsc);

@@ -66,6 +66,13 @@ TEST(LineInput, EditingLimitModesAndEcho) {
       {"echo character", "pw1\r", "*x", 0, 20, "pw1", "***\r\n"},
       {"echo character at the limit", "pw1\r", "*", 0, 2, "pw", "**\a\r\n"},
       {"maxlen 0", "a\r", "", 0, 0, "", "\a\r\n"},
+      // Printable only: control codes neither stored nor echoed (mode 0
+      // stored the bell and echoed a line feed it did not keep in an alias).
+      {"printable: controls dropped", "a\ab\nc\vd\f\x0b\x1d\x1e\x1f\x1b[5me\r", "", 3, 20, "abcd[5me",
+       "abcd[5me\r\n"},
+      {"printable: 128 to 254 kept, 255 and 127 not", "\x80\xe9\xfe\xffz\x7f\r", "", 3, 20, "\x80\xe9\xfe",
+       "\x80\xe9\xfez\b \b\r\n"},
+      {"printable: editing and the limit", "ab\bcd\r", "", 3, 2, "ac", "ab\b \bc\a\r\n"},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.name);

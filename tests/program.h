@@ -258,6 +258,7 @@ class DoorProcess {
     auto ms = [](const timeval& t) { return int64_t{t.tv_sec} * 1000 + t.tv_usec / 1000; };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
   }
+  long fileSizeLimit = -1;  // the child's limit on the size of a file it writes (bytes; -1: none)
 
  private:
   // Start the program in the folder, in a session of its own (no terminal of
@@ -274,6 +275,10 @@ class DoorProcess {
       setup();
       if (program.empty()) program = runProgram;
       if (::chdir(dir.c_str()) != 0) ::_exit(126);
+      if (fileSizeLimit >= 0) {
+        rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
+      }
       ::unsetenv("KV_DEBUG");
       if (!realTime) SpeedUpClock();
       if (fossil_)

@@ -14,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -181,10 +182,10 @@ struct Draws {
   bool won = false;
   Units defender{}, attacker{};
 };
-Draws Predict(uint32_t seed, bool scoreAtLeast23) {
+// The draws of one battle from the generator as it stands.
+Draws Predict(Lcg& g, bool scoreAtLeast23) {
   static const uint16_t kMaxLost[7] = {6, 9, 6, 7, 6, 5, 9};
   static const uint16_t kMaxWon[7] = {4, 6, 3, 5, 4, 4, 3};
-  Lcg g{seed};
   Draws d;
   d.won = scoreAtLeast23 ? g.Next(10) >= 3 : g.Next(5) >= 4;
   for (auto& loss : d.defender) loss = static_cast<int16_t>(g.Next(6));
@@ -234,20 +235,27 @@ class Call {
     for (const auto& k : keys) Type(k);
   }
 
-  // "a", "2" and the realm, the realm timed so that the battle, which draws
-  // 3000 ms after it, is won or lost; the draws it must take.
-  Draws Attack(int realm, bool win, bool scoreAtLeast23 = false) {
-    Type("a");
-    const int64_t before = Type("2");
-    for (int64_t gap = kKeyGap; gap < kKeyGap + 60000; gap += 10) {
-      const Draws d = Predict(SeedAt(h_.world.At(before + gap + 3000)), scoreAtLeast23);
-      if (d.won == win) {
-        Type(std::to_string(realm), gap);
-        return d;
+  // "a", "2" and the realm; the run's seed is chosen so that this battle and
+  // the call's earlier ones are won or lost as asked. The draws it must
+  // take (kept up to date while later battles of the call choose the seed).
+  const Draws& Attack(int realm, bool win, bool scoreAtLeast23 = false) {
+    Keys({"a", "2", std::to_string(realm)});
+    wanted_.push_back({win, scoreAtLeast23});
+    draws_.emplace_back();
+    for (uint32_t seed = 1; seed < 1000000; ++seed) {
+      Lcg g{seed};
+      size_t i = 0;
+      for (; i < wanted_.size(); ++i) {
+        draws_[i] = Predict(g, wanted_[i].second);
+        if (draws_[i].won != wanted_[i].first) break;
+      }
+      if (i == wanted_.size()) {
+        h_.world.randomNumber = seed;
+        return draws_.back();
       }
     }
-    ADD_FAILURE() << "no time gives that outcome";
-    return {};
+    ADD_FAILURE() << "no seed gives those outcomes";
+    return draws_.back();
   }
 
   // The carrier drops this long after the last key typed so far.
@@ -269,6 +277,8 @@ class Call {
  private:
   DoorHarness& h_;
   size_t from_ = 0;
+  std::vector<std::pair<bool, bool>> wanted_;  // each battle's outcome and odds
+  std::deque<Draws> draws_;                    // and its draws
 };
 
 // A new caller: his BBS name, the alias he types and the lands he asks for
@@ -501,9 +511,9 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
     P("Eli").units[0] = 6;
     P("Eli").money = 0;
     // 21 points against Dee's 21 and her level 3: -10.
-    const Draws first = call.Attack(4, /*win=*/true);
+    const Draws& first = call.Attack(4, /*win=*/true);
     // At most 19 more: the second battle is drawn below 23 too.
-    const Draws second = call.Attack(3, /*win=*/false);
+    const Draws& second = call.Attack(3, /*win=*/false);
     call.Keys({"g"});
     EXPECT_EQ(0, call.Run());
     Lose(P("Dee").units, first.defender);

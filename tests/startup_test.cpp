@@ -42,7 +42,15 @@ TEST(StartupCommandLine, NodeAndDebugSwitches) {
       {{"/n12"}, "012"},
       {{"/N1234"}, "123"},
       {{"/N"}, ""},
-      {{"/nfoo"}, "foo"},
+      // A node text that is not digits only is ignored: it names the log
+      // files ("/N1/" made the node "01/" and the door died at start-up).
+      {{"/nfoo"}, "001"},
+      {{"/N1/"}, "001"},
+      {{"/N../x"}, "001"},
+      {{"/N12x"}, "001"},
+      {{"/N123/"}, "001"},
+      {{"/N 5"}, "001"},
+      {{"/N4", "/N1/"}, "004"},
       {{"/DEBUG"}, "001"},
       {{"/debug"}, "001"},
       {{"/Debug"}, "001"},
@@ -99,6 +107,11 @@ TEST(StartupCommandLine, DebugBeforeNodeLogsTheNodeThenTheEnvironmentTurnsItOff)
   auto lines = DebugMessages(h.ReadFile("DEBUG007.KVD"));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "GetThisNode = 007");
+
+  DoorHarness ignored;
+  ignored.RunMain([] {}, {"/DEBUG", "/N1/"});
+  EXPECT_EQ(DebugMessages(ignored.ReadFile("DEBUG001.KVD")),
+            (Lines{"GetThisNode ignored, not a node number : 1/"}));
 
   DoorHarness later;
   later.RunMain([] {}, {"/N7", "/DEBUG"});

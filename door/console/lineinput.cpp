@@ -39,6 +39,17 @@ bool DigitModeAllows(uint8_t c) {
   return c == 8 || c == kCR || c == 16 || c == 127 || (c >= '0' && c <= '9');
 }
 
+// Whether a character shows as itself on every terminal: 32 to 126, 128 to 254.
+bool Printable(uint8_t c) { return (c >= 32 && c <= 126) || (c >= 128 && c <= 254); }
+
+// The class of a character in a mode: printable-only input takes the
+// printable characters as ordinary and ignores every other but the editing keys.
+KeyClass ClassOf(uint8_t c, uint16_t mode) {
+  if (mode != kInputPrintable || kClasses[c] == KeyClass::Erase || kClasses[c] == KeyClass::Enter)
+    return kClasses[c];
+  return Printable(c) ? KeyClass::Ordinary : KeyClass::Ignored;
+}
+
 // Ring the bell: the local speaker in local mode, else the caller's terminal.
 void Bell() {
   if (LocalMode)
@@ -60,7 +71,7 @@ std::string InputLine(std::string_view echo, uint16_t mode, uint16_t maxlen) {
     while (ExtendedKey) key = GetKey();
     uint8_t c = static_cast<uint8_t>(key);
     if (mode == 2 && !DigitModeAllows(c)) c = 0;
-    switch (kClasses[c]) {
+    switch (ClassOf(c, mode)) {
       case KeyClass::Ignored:
         break;
       case KeyClass::Erase:

@@ -30,9 +30,19 @@ uint16_t DosErrorFromErrno(int err) {
       return kDosTooManyFiles;
     case EBADF:
       return 6;
+    // A full disk, a full quota and the file-size limit fail a write.
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kIoWriteError;
     default:
       return kDosAccessDenied;
   }
+}
+
+// Whether two file names are one, letter case ignored.
+bool SameFileName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ::strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 // The path to open for a name, letter case ignored when there is no exact match.
@@ -48,7 +58,7 @@ std::string ResolveName(const std::string& path) {
   if (d == nullptr) return path;
   std::string found;
   while (dirent* e = ::readdir(d)) {
-    if (::strcasecmp(e->d_name, base.c_str()) == 0) {
+    if (SameFileName(e->d_name, base)) {
       found = prefix + e->d_name;
       break;
     }

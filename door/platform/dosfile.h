@@ -22,6 +22,9 @@ enum DosError : uint16_t {
 // DOS error number for a C errno value.
 uint16_t DosErrorFromErrno(int err);
 
+// Whether two file names name one file the DOS way: letter case ignored.
+bool SameFileName(std::string_view a, std::string_view b);
+
 // The path to open for a name: the name itself when a file of exactly that
 // name exists, else a file in the same folder whose name differs only in
 // letter case, else the name unchanged.

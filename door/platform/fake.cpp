@@ -19,6 +19,9 @@ std::optional<std::string> FakeGetEnvVar(const std::string& name) {
   return it->second;
 }
 
+// The random source of the installed fake world.
+uint32_t FakeSystemRandom() { return installed == nullptr ? 0 : installed->randomNumber; }
+
 }  // namespace
 
 FakeWorld::FakeWorld() = default;
@@ -89,6 +92,7 @@ void FakeWorld::Install(bool withLine) {
   gKeyboard = &keyboard;
   gPresenter = nullptr;
   GetEnvVar = FakeGetEnvVar;
+  SystemRandom = FakeSystemRandom;
 }
 
 DateTime FakeClock::Now() { return w_.At(w_.now_ms); }

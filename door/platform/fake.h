@@ -89,6 +89,8 @@ class FakeWorld {
 
   // The environment the door sees.
   std::map<std::string, std::string> env;
+  // What the system's random source gives.
+  uint32_t randomNumber = 0x5EED1234u;
 
   // Scripting: after ms more milliseconds of fake time (counted from the
   // previous scripted byte of the same side), these bytes arrive.
@@ -107,7 +109,7 @@ class FakeWorld {
   FakeLine line{*this};
   FakeKeyboard keyboard{*this};
 
-  // Install as the platform (gClock, gLine, gKeyboard, GetEnvVar); withLine
+  // Install as the platform (gClock, gLine, gKeyboard, GetEnvVar, SystemRandom); withLine
   // false leaves no line driver installed.
   void Install(bool withLine = true);
 

@@ -1,6 +1,10 @@
 // The installed platform services and what every backend shares.
 #include "door/platform/platform.h"
 
+#include <sys/random.h>
+
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 
@@ -15,6 +19,21 @@ std::optional<std::string> RealGetEnvVar(const std::string& name) {
   const char* v = std::getenv(name.c_str());
   if (v == nullptr) return std::nullopt;
   return std::string(v);
+}
+
+uint32_t (*SystemRandom)() = RealSystemRandom;
+
+// Four bytes of the kernel's random generator; should it fail, the steady
+// clock's nanoseconds stand in.
+uint32_t RealSystemRandom() {
+  uint32_t value = 0;
+  for (;;) {
+    ssize_t n = ::getrandom(&value, sizeof value, 0);
+    if (n == static_cast<ssize_t>(sizeof value)) return value;
+    if (n < 0 && errno == EINTR) continue;
+    break;
+  }
+  return static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
 // The DOS stand-in reports version 7.10.

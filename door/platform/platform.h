@@ -93,6 +93,11 @@ extern Keyboard* gKeyboard;
 extern std::optional<std::string> (*GetEnvVar)(const std::string& name);
 std::optional<std::string> RealGetEnvVar(const std::string& name);
 
+// A number from the system's random source (real: the kernel's generator);
+// tests put a fixed one in its place.
+extern uint32_t (*SystemRandom)();
+uint32_t RealSystemRandom();
+
 // The DOS version the stand-in reports.
 struct DosVersionInfo {
   uint8_t major, minor;

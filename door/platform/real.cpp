@@ -37,7 +37,7 @@ constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The other signals whose default ends the program, taken over unless they
 // were ignored when it started (SIGPROF and SIGTRAP stay with profilers and
 // debuggers); the real-time signals as well.
-constexpr int kEndingSignals[] = {SIGSYS,    SIGXCPU, SIGXFSZ, SIGUSR1, SIGUSR2,
+constexpr int kEndingSignals[] = {SIGSYS,  SIGXCPU,   SIGUSR1, SIGUSR2,
                                   SIGALRM, SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
 // What handled each signal before, by number.
 struct sigaction previous[NSIG];
@@ -143,6 +143,9 @@ void OnStop(int) {
 // The signal handlers of the door.
 void InstallSignals() {
   Handle(SIGPIPE, SIG_IGN);
+  // A write beyond the file-size limit fails as a full disk does (and the
+  // save keeps the old file) instead of killing the door.
+  Handle(SIGXFSZ, SIG_IGN);
   Handle(SIGHUP, OnHangup);
   Handle(SIGTERM, OnHangup);
   Handle(SIGINT, OnBreak);

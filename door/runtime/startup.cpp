@@ -125,9 +125,15 @@ void ReadCommandLine() {
   }
 }
 
-// The node number of the switch at index.
+// The node number of the switch at index. The node names the log files, so
+// a text that is not digits only is ignored and the node stays as it was.
 void GetThisNode(int index) {
-  std::string n = std::string(ArgValues[index]).substr(2, 3);
+  const std::string text = std::string(ArgValues[index]).substr(2);
+  if (text.find_first_not_of("0123456789") != std::string::npos) {
+    DebugLog("GetThisNode ignored, not a node number : " + text);
+    return;
+  }
+  std::string n = text.substr(0, 3);
   if (n.size() == 1) n = "0" + n;
   if (n.size() == 2) n = "0" + n;
   NodeNumber = n;
