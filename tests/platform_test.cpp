@@ -83,7 +83,6 @@ TEST_F(FileTest, NamesAreFoundWhateverTheirLetterCase) {
 TEST_F(FileTest, OpenErrorsAreDosNumbers) {
   TextFile f;
   EXPECT_EQ(f.OpenRead(h.dir + "missing.dat"), kDosFileNotFound);
-  EXPECT_EQ(f.OpenAppend(h.dir + "missing.dat"), kDosFileNotFound);
   EXPECT_EQ(f.OpenRead(h.dir + "nodir/x.dat"), kDosFileNotFound);
   EXPECT_EQ(f.OpenRead(h.dir), kDosAccessDenied);  // a directory
 }
@@ -134,16 +133,6 @@ TEST_F(FileTest, NumberLines) {
   bool ok;
   f.ReadNumberLine(ok);
   EXPECT_EQ(f.ReadLine(), "next");
-}
-
-TEST_F(FileTest, WrittenLinesEndWithCrLfAndCreateEmptiesTheCaseVariant) {
-  h.WriteFile("Dave.dat", "old old old\r\n");
-  TextFile f;
-  ASSERT_EQ(f.Create(h.dir + "DAVE.dat"), 0);
-  EXPECT_TRUE(f.WriteLine("a"));
-  EXPECT_TRUE(f.Close());
-  EXPECT_EQ(h.ReadFile("Dave.dat"), "a\r\n");
-  EXPECT_FALSE(h.Exists("DAVE.dat") && h.ReadFile("DAVE.dat") != "a\r\n");
 }
 
 TEST(LocalScreenTeletype, WrapsScrollsAndActsOnControls) {

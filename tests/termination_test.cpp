@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -101,6 +103,68 @@ TEST(Termination, TwoReportsShareOneHeader) {
   EXPECT_EQ(h.ReadFile("ERROR001.ERR"),
             kHeader + " ! 12-22-26  10:00:30   Carrier Lost\r\n\r\n" +
                 " ! 12-22-26  10:00:33   Time Limit Exceeded\r\n\r\n");
+}
+
+// Five nodes end at the same moment, six times each, while no log exists
+// yet: every report is in the one log, whole, under one header (each node
+// created the log with its header, emptying what another had just written,
+// and lost 2 to 9 of 30 reports). The same for the debug log, which has no
+// header.
+TEST(Termination, NodesEndingAtOnceKeepEveryReport) {
+  struct Case {
+    const char* file;
+    std::string header;
+    std::function<void()> end;  // one node's end
+    std::string report;         // the text each end adds, after its time stamp
+    size_t lines;               // in as many lines
+  };
+  const Case cases[] = {
+      {"ERROR001.ERR", kHeader, [] { Terminate(kTermCarrierLost); }, "Carrier Lost\r\n\r\n", 2},
+      {"ERROR001.LOG", kHeader, [] { RunError(2); }, "DOS ERROR : File not found\r\n\r\n", 3},
+      {"DEBUG001.KVD", "",
+       [] {
+         DebugOn = true;
+         DebugLog("a line of the node's own");
+         DebugOn = false;
+       },
+       "a line of the node's own\r\n", 1},
+  };
+  constexpr int kNodes = 5, kEnds = 6;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    for (int round = 0; round < 4; ++round) {
+      DoorHarness h;
+      int go[2];
+      ASSERT_EQ(::pipe(go), 0);
+      std::vector<pid_t> nodes;
+      for (int n = 0; n < kNodes; ++n) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+          ::close(go[1]);
+          char byte;
+          [[maybe_unused]] ssize_t r = ::read(go[0], &byte, 1);  // all start at once
+          for (int i = 0; i < kEnds; ++i) RunEnding(h, c.end);
+          ::_exit(0);
+        }
+        nodes.push_back(pid);
+      }
+      ::close(go[0]);
+      ::close(go[1]);
+      for (pid_t pid : nodes) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      }
+      const std::string log = h.ReadFile(c.file);
+      if (!c.header.empty()) {
+        EXPECT_EQ(log.substr(0, c.header.size()), c.header);
+        EXPECT_EQ(Count(log, c.header), 1u);
+      }
+      EXPECT_EQ(Count(log, c.report), size_t{kNodes * kEnds});
+      EXPECT_EQ(SplitCrLf(log).size(), SplitCrLf(c.header).size() + kNodes * kEnds * c.lines);
+    }
+  }
 }
 
 TEST(Termination, LogFollowsErrorLogBaseAndNodeNumber) {

@@ -107,21 +107,6 @@ uint16_t TextFile::OpenRead(const std::string& path) {
   return OpenWith(f_, ResolveName(path), "rb");
 }
 
-// Open an existing file for appending.
-uint16_t TextFile::OpenAppend(const std::string& path) {
-  eof_ = false;
-  std::string name = ResolveName(path);
-  struct stat st;
-  if (::stat(name.c_str(), &st) != 0) return DosErrorFromErrno(errno);
-  return OpenWith(f_, name, "ab");
-}
-
-// Create or empty a file.
-uint16_t TextFile::Create(const std::string& path) {
-  eof_ = false;
-  return OpenWith(f_, ResolveName(path), "wb");
-}
-
 // The next byte without taking it; -1 at the end (a Ctrl-Z ends the file).
 int TextFile::Peek() {
   if (eof_ || f_ == nullptr) return -1;
@@ -202,20 +187,10 @@ int16_t TextFile::ReadNumberLine(bool& ok) {
   return static_cast<int16_t>(value);
 }
 
-// Write a text and CR LF.
-bool TextFile::WriteLine(std::string_view text) { return Write(text) && Write("\r\n"); }
-
-// Write a text.
-bool TextFile::Write(std::string_view text) {
-  if (f_ == nullptr) return false;
-  return std::fwrite(text.data(), 1, text.size(), f_) == text.size();
-}
-
-// Flush and close.
+// Close.
 bool TextFile::Close() {
   if (f_ == nullptr) return true;
-  bool ok = std::fflush(f_) == 0;
-  ok = std::fclose(f_) == 0 && ok;
+  bool ok = std::fclose(f_) == 0;
   f_ = nullptr;
   return ok;
 }

@@ -1,5 +1,5 @@
 // Files the DOS way: names looked up without regard to letter case, DOS error
-// numbers for failures, and text files read and written line by line as a
+// numbers for failures, and text files read line by line as a
 // Pascal runtime does (the line and number rules of the game's files).
 #pragma once
 #include <cstdint>
@@ -69,8 +69,8 @@ class ScreenFile {
   bool atEnd_ = false, failed_ = false;
 };
 
-// A text file. Reading: lines end with CR LF, LF or CR; a Ctrl-Z ends the
-// file. Writing: every line ends with CR LF.
+// A text file read line by line: lines end with CR LF, LF or CR; a Ctrl-Z
+// ends the file.
 // Whether the path names a directory (a link to one counts).
 bool IsDirectory(const std::string& path);
 
@@ -83,10 +83,6 @@ class TextFile {
 
   // Each returns a DOS error number, 0 when the file is open.
   uint16_t OpenRead(const std::string& path);
-  uint16_t OpenAppend(const std::string& path);  // fails when missing
-  // Creates the file, or empties the one that ResolveName finds (DOS names
-  // are one file whatever their letter case).
-  uint16_t Create(const std::string& path);
 
   bool IsOpen() const { return f_ != nullptr; }
   // End of file: nothing left to read (a Ctrl-Z counts as the end).
@@ -99,10 +95,7 @@ class TextFile {
   // skipped. ok is false when the text is no valid number (at the end of the
   // file the number is 0 and ok stays true).
   int16_t ReadNumberLine(bool& ok);
-  // Write text and CR LF; false on a write error.
-  bool WriteLine(std::string_view text);
-  bool Write(std::string_view text);
-  // Flush and close; false on an error.
+  // Close; false on an error.
   bool Close();
 
  private:

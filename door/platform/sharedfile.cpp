@@ -123,6 +123,51 @@ uint16_t AppendLine(const std::string& name, std::string_view text) {
   return kDosOk;
 }
 
+// Append to a shared log; a missing one is created whole (header and text)
+// as a temporary file that is linked into place, which fails for all but
+// one creator. A folder whose file system cannot link creates the log
+// exclusively and writes header and text in one write instead.
+uint16_t AppendLog(const std::string& name, std::string_view header, std::string_view text) {
+  for (;;) {
+    const std::string path = ResolveName(name);
+    FdGuard f;
+    f.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (f.fd >= 0) {
+      if (!WriteAll(f.fd, text)) return LastError();
+      const int fd = f.fd;
+      f.fd = -1;
+      return ::close(fd) == 0 ? static_cast<uint16_t>(kDosOk) : LastError();
+    }
+    if (errno != ENOENT) return LastError();
+    const std::string whole = std::string(header) + std::string(text);
+    if (header.empty()) {
+      f.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    } else {
+      const std::string::size_type slash = path.rfind('/');
+      const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+      const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+      FdGuard temp;
+      temp.unlinkPath = folder + "." + base + ".new" + std::to_string(::getpid());
+      temp.fd = ::open(temp.unlinkPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      if (temp.fd < 0) return LastError();
+      if (!WriteAll(temp.fd, whole)) return LastError();
+      const int fd = temp.fd;
+      temp.fd = -1;
+      if (::close(fd) != 0) return LastError();
+      if (::link(temp.unlinkPath.c_str(), path.c_str()) == 0) return kDosOk;
+      if (errno == EEXIST) continue;  // another node created it: append
+      if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return LastError();
+      f.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (f.fd < 0 && errno == EEXIST) continue;
+    }
+    if (f.fd < 0) return LastError();
+    if (!WriteAll(f.fd, whole)) return LastError();
+    const int fd = f.fd;
+    f.fd = -1;
+    return ::close(fd) == 0 ? static_cast<uint16_t>(kDosOk) : LastError();
+  }
+}
+
 // Lock a file that is replaced by renaming: locked and checked again until
 // the locked file is the one the name stands for.
 uint16_t LockFile(const std::string& name, int& lock) {

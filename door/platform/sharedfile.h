@@ -17,6 +17,12 @@ uint16_t ReplaceFile(const std::string& name, std::string_view content);
 // the text stands on a line of its own where a reader finds it.
 uint16_t AppendLine(const std::string& name, std::string_view text);
 
+// Append text to a log that several nodes share, in one appending write, so
+// that no report is lost or torn. A missing log is created with header in
+// front of the text, in one step that only one of the programs finding it
+// missing wins; the others append after it.
+uint16_t AppendLog(const std::string& name, std::string_view header, std::string_view text);
+
 // Take the exclusive lock on an existing file; blocks until it is held. The
 // lock counts only once the locked file is still the one the name stands
 // for (a replacement renamed over it is opened and locked in its place).

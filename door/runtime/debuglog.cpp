@@ -8,6 +8,7 @@
 #include "door/platform/dosfile.h"
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
+#include "door/platform/sharedfile.h"
 #include "door/runtime/doorvars.h"
 #include "door/runtime/text.h"
 
@@ -25,14 +26,10 @@ std::string TwoDigits(unsigned value) {
 void DebugLog(std::string_view message) {
   if (!DebugOn) return;
   std::string name = ProgramDir.str() + "DEBUG" + NodeNumber + ".KVD";
-  TextFile f;
-  if (f.OpenAppend(name) != kDosOk) {
-    uint16_t code = f.Create(name);
-    if (code != kDosOk) RunError(code);
-  }
   std::string line = " % " + DateText() + "  " + TimeStamp() + "   " + std::string(message);
-  if (!f.WriteLine(Cut(line, kMaxText))) RunError(kIoWriteError);
-  if (!f.Close()) RunError(kIoWriteError);
+  // One appending write per line: nodes sharing the file never lose a line.
+  const uint16_t code = AppendLog(name, "", Cut(line, kMaxText) + "\r\n");
+  if (code != kDosOk) RunError(code);
 }
 
 // Today as month-day-year, two digits each.
