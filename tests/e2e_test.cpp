@@ -29,12 +29,7 @@ TEST(EndToEnd, ReturningPlayerLeavesWithGOverPipes) {
   DoorProcess d;
   d.StartOnPipes(g.h.dir, g.program);
   ASSERT_TRUE(d.WaitFor("WELCOME TO THE TEST")) << d.seen;
-  ASSERT_TRUE(d.WaitFor(kQuestion)) << d.seen;
-  d.Send("y");
-  ASSERT_TRUE(d.WaitFor(kMenuMark)) << d.seen;
-  d.Send("g");
-  EXPECT_EQ(d.Finish(), 0) << d.seen;
-  EXPECT_EQ(g.Lines(DoorSys{}.name + ".dat"), 15);
+  PlayToTheMenuAndOut(d, g);
 }
 
 TEST(EndToEnd, CallerOnAPseudoTerminalIsServedRawAndTheModeComesBack) {

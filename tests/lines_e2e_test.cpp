@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +59,7 @@ void StartOnDescriptor(DoorProcess& d, const GameFolder& g, ConnectedEnds& e, co
   d.StartWithLine(g.h.dir, g.program, [door] {
     NullStdio();
     ::dup2(door, 5);
+    ::fcntl(5, F_SETFD, 0);  // inherited, also when it was 5 already
   }, e.peer);
   e.CloseDoor();
   e.peer = -1;
@@ -147,5 +150,167 @@ std::string HangupName(const ::testing::TestParamInfo<HangupCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLine, Hangup, ::testing::ValuesIn(AllHangups()), HangupName);
+
+class Plays : public ::testing::TestWithParam<const LineCase*> {};
+
+// A returning player plays from the question to the main menu and leaves
+// with "g": exit code 0 and the player file saved.
+TEST_P(Plays, FromTheQuestionToTheMenuAndOut) {
+  GameFolder g;
+  Ends ends;
+  DoorProcess d;
+  ASSERT_NO_FATAL_FAILURE(GetParam()->start(d, g, ends));
+  PlayToTheMenuAndOut(d, g);
+  EXPECT_FALSE(g.h.Exists("ERROR001.ERR"));
+}
+
+std::vector<const LineCase*> AllLines() {
+  std::vector<const LineCase*> v;
+  for (const LineCase& l : kLines) v.push_back(&l);
+  return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLine, Plays, ::testing::ValuesIn(AllLines()),
+                         [](const ::testing::TestParamInfo<const LineCase*>& info) {
+                           return std::string(info.param->name);
+                         });
+
+}  // namespace
+
+namespace {
+
+// The CPU time a running process has used so far, in milliseconds.
+int64_t CpuMsOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/schedstat");
+  long long ns = -1;
+  stat >> ns;
+  return ns < 0 ? -1 : ns / 1000000;
+}
+
+// A caller who stops reading in the middle of a long screen: the door waits
+// without spinning, gives him up with code 7 after a minute of its clock
+// (six seconds of the test's) and is gone right after.
+TEST(StalledCaller, CostsNoCpuAndEndsWithCodeSeven) {
+  GameFolder g;
+  std::string big;
+  while (big.size() < (4u << 20)) big += "\x1b[1;36;40m\xb0\xb1\xb2\xdb WELCOME TO THE TEST \xdb\xb2\xb1\xb0\r\n";
+  g.h.WriteFile("welcome.ans", big);
+  SocketPair s;
+  int small = 4096;
+  ::setsockopt(s.door, SOL_SOCKET, SO_SNDBUF, &small, sizeof small);
+  ::setsockopt(s.peer, SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+  DoorProcess d;
+  StartOnDescriptor(d, g, s, "fd");
+  ASSERT_TRUE(d.WaitFor("WELCOME TO THE TEST")) << d.seen;
+  ::usleep(300000);  // the door fills the line and waits
+  auto t0 = SteadyClock::now();
+  int64_t cpu0 = CpuMsOf(d.Pid());
+  ASSERT_GE(cpu0, 0);
+  EXPECT_EQ(d.Finish(20000, /*readOutput=*/false), 7);
+  int64_t waited = MsSince(t0);
+  EXPECT_LT(d.CpuMs() - cpu0, 50) << "over " << waited << " ms";
+  // 61 changes of the clock's second at ten times the speed, and no second minute.
+  EXPECT_GT(waited, 5000);
+  EXPECT_LT(waited, 7500);
+  EXPECT_NE(g.h.ReadFile("ERROR001.ERR").find("CTS Timeout"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr uint8_t kIac = 255, kSb = 250, kSe = 240, kWill = 251, kDo = 253;
+
+// Bytes written as a string.
+std::string B(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s += static_cast<char>(b);
+  return s;
+}
+
+// A telnet caller's program on a socket the BBS hands over (socket:N): the
+// client's negotiations at connect, a window-size report split over two
+// writes in the middle of the alias, and an Enter as CR NUL leave no trace in
+// the keys or the files; a 255 of a screen reaches the caller doubled.
+TEST(TelnetCaller, NegotiationsNeverBecomeKeysOrBytesInAFile) {
+  GameFolder g;
+  g.h.InstallKit();
+  g.h.WriteFile("welcome.ans", "\xc9\xcd\xbb WELCOME TO THE TEST \xff\r\n");
+  DoorSys drop;
+  drop.name = "Zoe";
+  g.h.WriteFile("DOOR.SYS", drop.Text());
+  TcpPair t;
+  DoorProcess d;
+  StartOnDescriptor(d, g, t, "socket");
+  ASSERT_TRUE(d.WaitFor(B({kIac, kWill, 1, kIac, kWill, 3}))) << d.seen;
+  d.Send(B({kIac, kDo, 1, kIac, kDo, 3, kIac, kWill, 31, kIac, kWill, 24, kIac, kSb, 31, 0, 80, 0}));
+  d.Send(B({24, kIac, kSe}));
+  ASSERT_TRUE(d.WaitFor("WELCOME TO THE TEST " + B({kIac, kIac}) + "\r\n")) << d.seen;
+  ASSERT_TRUE(d.WaitFor(kQuestion)) << d.seen;
+  d.Send("n");
+  ASSERT_TRUE(d.WaitFor("Is your BBS user-name 1 word? (y/n)")) << d.seen;
+  d.Send("y");
+  ASSERT_TRUE(d.WaitFor("What would you like for an alias?:")) << d.seen;
+  d.Send("Sa" + B({kIac, kSb, 31, 0}));
+  d.Send(B({100, 0, 30, kIac, kSe}) + "m\r" + std::string(1, '\0'));
+  ASSERT_TRUE(d.WaitFor("Rule Which Land?: (1-5)")) << d.seen;
+  d.Send("2");
+  ASSERT_TRUE(d.WaitFor(kQuestion, 30000, 2)) << d.seen;
+  d.Send("y");
+  ASSERT_TRUE(d.WaitFor("Base Level 1")) << d.seen;
+  d.Send("g");
+  EXPECT_EQ(d.Finish(), 0) << d.seen;
+  // Each negotiation the door does not support was refused once.
+  EXPECT_EQ(d.Count(B({kIac, 254, 31})), 1);
+  EXPECT_EQ(d.Count(B({kIac, 254, 24})), 1);
+  EXPECT_EQ(g.h.ReadFile("Zoe.dat").substr(0, 5), "Sam\r\n");
+  const std::string lands = g.h.ReadFile("lands.dat");
+  EXPECT_NE(lands.find("\r\nSam\r\n"), std::string::npos) << lands;
+  for (const char* file : {"Zoe.dat", "lands.dat", "list.dat"})
+    for (char c : g.h.ReadFile(file))
+      EXPECT_TRUE(c == '\r' || c == '\n' || (c >= ' ' && c < 127)) << file << " holds byte " << int(uint8_t(c));
+}
+
+// Whether a loopback port is listened on, within ten seconds (the kernel's
+// table of TCP sockets says so without connecting).
+bool Listening(int port) {
+  char want[16];
+  std::snprintf(want, sizeof want, ":%04X", port);
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream table("/proc/net/tcp");
+    std::string sl, local, remote, state, rest;
+    std::getline(table, rest);
+    while (table >> sl >> local >> remote >> state && std::getline(table, rest))
+      if (local.size() > 5 && local.substr(local.size() - 5) == want && state == "0A") return true;
+    ::usleep(20000);
+  }
+  return false;
+}
+
+// Debian's telnet client on a pseudo-terminal, connecting to the door's own
+// port (listen:PORT): the door's offers put it in character mode, so single
+// key presses play from the question to the main menu and out.
+TEST(TelnetCaller, DebiansTelnetClientPlaysInCharacterMode) {
+  const char* client = "/usr/bin/telnet";
+  if (::access(client, X_OK) != 0) GTEST_SKIP() << "Debian's telnet is not installed";
+  GameFolder g;
+  int port = FreePort();
+  DoorProcess door;
+  door.fossil = "listen:" + std::to_string(port);
+  door.StartWithLine(g.h.dir, g.program, NullStdio);
+  ASSERT_TRUE(Listening(port));
+  TestPty pty;
+  DoorProcess telnet;
+  telnet.realTime = true;
+  telnet.args = {"127.0.0.1", std::to_string(port)};
+  ASSERT_NO_FATAL_FAILURE(telnet.StartOnPty(g.h.dir, client, pty.master, /*fossil=*/false));
+  ASSERT_TRUE(telnet.WaitFor(kQuestion)) << telnet.seen;
+  telnet.Send("y");
+  ASSERT_TRUE(telnet.WaitFor(kMenuMark)) << telnet.seen;
+  telnet.Send("g");
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_EQ(telnet.Finish(), 0);
+  EXPECT_EQ(g.Lines(DoorSys{}.name + ".dat"), 15);
+}
 
 }  // namespace

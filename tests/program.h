@@ -226,7 +226,9 @@ class DoorProcess {
   }
 
   // A signal to the program (under a job shell: to the job, not the shell).
-  void Signal(int sig) { ::kill(doorPid_ > 0 ? doorPid_ : pid_, sig); }
+  void Signal(int sig) { ::kill(Pid(), sig); }
+  // The program's process (under a job shell: the job's).
+  pid_t Pid() const { return doorPid_ > 0 ? doorPid_ : pid_; }
 
   // Wait for the program to end, reading what it still sends unless told not
   // to; its exit code, or -1 when it has not ended within ms.
@@ -370,4 +372,15 @@ struct TestPty {
 // Milliseconds since t0.
 inline int64_t MsSince(SteadyClock::time_point t0) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t0).count();
+}
+
+// A returning player answers the question, reaches the main menu and leaves
+// with "g": exit code 0, and the player file saved.
+inline void PlayToTheMenuAndOut(DoorProcess& d, const GameFolder& g) {
+  ASSERT_TRUE(d.WaitFor(kQuestion)) << d.seen;
+  d.Send("y");
+  ASSERT_TRUE(d.WaitFor(kMenuMark)) << d.seen;
+  d.Send("g");
+  EXPECT_EQ(d.Finish(), 0) << d.seen;
+  EXPECT_EQ(g.Lines(DoorSys{}.name + ".dat"), 15);
 }
