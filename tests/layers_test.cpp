@@ -190,6 +190,7 @@ const char* const kLayerNames[] = {"platform", "base", "console", "sysop", "star
 const std::map<std::string, Layer> kDoorLayers = {
     // The stand-ins for DOS, the FOSSIL driver, the keyboard and the screen.
     {"door/platform/clock_real.cpp", kPlatform},
+    {"door/platform/cp437.h", kPlatform},
     {"door/platform/dosfile.cpp", kPlatform},
     {"door/platform/dosfile.h", kPlatform},
     {"door/platform/exitchain.cpp", kPlatform},

@@ -2,8 +2,11 @@
 // screen's teletype, the fake clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <stdexcept>
+#include <string>
 
 #include "door/platform/dosfile.h"
 #include "door/platform/exitchain.h"
@@ -63,6 +66,28 @@ TEST(ExitChain, ModuleNumbersAreKnownByBaseName) {
   EXPECT_EQ(ModuleNumber("/x/y/exitchain.cpp"), 1);
   EXPECT_GT(ModuleNumber("game/gravlok.cpp"), 0);
   EXPECT_EQ(ModuleNumber("nothing.cpp"), 0);
+}
+
+// Every source of the door and the game, read from its folder, has a module
+// number of its own, so that a run-time error in it is logged where it happened.
+TEST(ExitChain, EverySourceHasAModuleNumberOfItsOwn) {
+  std::map<uint16_t, std::string> byNumber;
+  int sources = 0;
+  const std::filesystem::path root = GRAVLOK_SOURCE_DIR;
+  for (const char* folder : {"door", "game"}) {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
+      if (entry.path().extension() != ".cpp") continue;
+      ++sources;
+      const std::string file = entry.path().string();
+      const uint16_t number = ModuleNumber(file.c_str());
+      EXPECT_NE(number, 0) << file << " is missing from kModules";
+      auto [it, fresh] = byNumber.emplace(number, file);
+      if (number != 0) {
+        EXPECT_TRUE(fresh) << file << " shares module " << number << " with " << it->second;
+      }
+    }
+  }
+  EXPECT_GT(sources, 30);
 }
 
 class FileTest : public ::testing::Test {

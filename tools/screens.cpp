@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "door/platform/cp437.h"
+
 namespace {
 
 constexpr int kWidth = 79;
@@ -19,29 +21,6 @@ constexpr char kSauceDate[] = "20261222";
 constexpr unsigned char kFull = 0xDB;
 constexpr unsigned char kLower = 0xDC;
 constexpr unsigned char kUpper = 0xDF;
-
-// Unicode characters of the code page 437 bytes 0x80 to 0xFF.
-constexpr char32_t kCp437High[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
-
-// ANSI colour digit of each PC colour 0 to 7.
-constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // One character cell: a code page 437 byte, foreground 0-15, background 0-7.
 struct Cell {
@@ -66,13 +45,12 @@ struct Pixels {
 // ---------------------------------------------------------------------------
 // Characters and text
 
-// Code page 437 byte of one Unicode character.
-unsigned char Cp437Byte(char32_t c) {
-  if (c >= 0x20 && c < 0x7F) return static_cast<unsigned char>(c);
-  for (int i = 0; i < 128; ++i) {
-    if (kCp437High[i] == c) return static_cast<unsigned char>(0x80 + i);
-  }
-  throw std::runtime_error("character without a code page 437 byte");
+// Code page 437 byte of one UTF-8 character.
+unsigned char Cp437Byte(std::string_view c) {
+  if (c.size() == 1 && c[0] >= 0x20 && c[0] < 0x7F) return static_cast<unsigned char>(c[0]);
+  const uint8_t byte = Cp437FromUtf8(c);
+  if (byte == 0) throw std::runtime_error("character without a code page 437 byte");
+  return byte;
 }
 
 // Next Unicode character of a UTF-8 text; advances pos.
@@ -179,7 +157,9 @@ void Put(Screen& s, int row, int col, std::string_view text, int fg, int bg = 0)
       continue;
     }
     Cell& c = At(s, row, col++);
-    c.ch = Cp437Byte(NextChar(text, pos));
+    const size_t start = pos;
+    NextChar(text, pos);
+    c.ch = Cp437Byte(text.substr(start, pos - start));
     c.fg = fg;
     if (bg >= 0) c.bg = bg;
   }
@@ -669,9 +649,9 @@ std::string ColourParams(const Pen& pen, int fg, int bg, bool reset) {
   if (fg >= 0) {
     if (fg < 8 && curFg >= 8) throw std::logic_error("bold needs a reset");
     if (fg >= 8 && curFg < 8) add("1");
-    if (fg % 8 != curFg % 8) add("3" + std::to_string(kPcToAnsi[fg % 8]));
+    if (fg % 8 != curFg % 8) add("3" + std::to_string(PcToAnsi[fg % 8]));
   }
-  if (bg >= 0 && bg != curBg) add("4" + std::to_string(kPcToAnsi[bg]));
+  if (bg >= 0 && bg != curBg) add("4" + std::to_string(PcToAnsi[bg]));
   return p;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "door/platform/cp437.h"
 #include "door/platform/screen.h"
 
 uint8_t AnsiFore = 0;
@@ -14,10 +15,6 @@ bool AnsiBold = false;
 bool AnsiBlink = false;
 
 namespace {
-
-// ANSI colour digit to PC colour, plain and bold.
-constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr uint8_t kAnsiToPcBold[8] = {8, 12, 10, 14, 9, 13, 11, 15};
 
 // The most parameters of a colour sequence that are applied; any after the
 // tenth are ignored.
@@ -36,9 +33,9 @@ std::string_view TwoAt(std::string_view seq, std::size_t i) {
 // Apply one colour parameter.
 void ApplyColorParam(int v) {
   if (v >= 30 && v <= 37) {
-    AnsiFore = AnsiBold ? kAnsiToPcBold[v - 30] : kAnsiToPc[v - 30];
+    AnsiFore = static_cast<uint8_t>((AnsiBold ? 8 : 0) + PcToAnsi[v - 30]);  // the order is its own inverse
   } else if (v >= 40 && v <= 47) {
-    AnsiBack = kAnsiToPc[v - 40];
+    AnsiBack = PcToAnsi[v - 40];
   } else if (v == 0) {
     AnsiBold = false;
     AnsiBlink = false;

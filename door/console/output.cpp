@@ -20,8 +20,6 @@
 #include "door/runtime/termination.h"
 #include "door/runtime/text.h"
 
-const uint8_t PcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
 bool Snoop = true;
 uint8_t CurBack = 0;
 uint8_t CurFore = 15;

@@ -5,10 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "door/platform/cp437.h"
 #include "door/runtime/doorvars.h"
-
-// PC colour 0..7 to its ANSI colour digit.
-extern const uint8_t PcToAnsi[8];
 
 extern bool Snoop;          // the local screen mirrors the caller's output
 extern uint8_t CurBack;     // current colour: the colour of the last write

@@ -20,14 +20,18 @@ namespace {
 // Thrown by Halt and RunError; caught only by RunProgram.
 struct ProgramEnd {};
 
-// Source modules by base name, numbered for the error locations.
+// Source modules by base name, numbered for the error locations. Every
+// source of the door and the game is here (a test holds it); a new one is
+// added at the end so that the numbers in old logs keep their meaning.
 constexpr const char* kModules[] = {
-    "exitchain.cpp", "platform.cpp",  "dosfile.cpp",   "screen.cpp",    "fake.cpp",
-    "real.cpp",      "startup.cpp",   "text.cpp",      "dropfile.cpp",  "termination.cpp",
-    "debuglog.cpp",  "output.cpp",    "fossil.cpp",    "ansi.cpp",      "keys.cpp",
-    "lineinput.cpp", "ansifile.cpp",  "video.cpp",     "window.cpp",    "statusline.cpp",
-    "gravlok.cpp",   "gamefiles.cpp", "enrol.cpp",     "commands.cpp",  "battle.cpp",
-    "random.cpp",    "main.cpp",
+    "exitchain.cpp",  "platform.cpp",     "dosfile.cpp",    "screen.cpp",     "fake.cpp",
+    "real.cpp",       "startup.cpp",      "text.cpp",       "dropfile.cpp",   "termination.cpp",
+    "debuglog.cpp",   "output.cpp",       "fossil.cpp",     "ansi.cpp",       "keys.cpp",
+    "lineinput.cpp",  "ansifile.cpp",     "video.cpp",      "window.cpp",     "statusline.cpp",
+    "gravlok.cpp",    "gamefiles.cpp",    "enrol.cpp",      "commands.cpp",   "battle.cpp",
+    "random.cpp",     "main.cpp",         "clock_real.cpp", "keyboard_tty.cpp", "line_stdio.cpp",
+    "screen_tty.cpp", "tty.cpp",          "sharedfile.cpp", "utf8.cpp",       "chat.cpp",
+    "door.cpp",
 };
 
 // A run-time error for an exception that reached the termination mechanism:

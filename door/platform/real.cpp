@@ -29,9 +29,6 @@ volatile std::sig_atomic_t painted = 0;
 // Another job of the session holds the sysop's terminal: nothing is painted.
 volatile std::sig_atomic_t background = 0;
 
-// The bytes that tidy the sysop's terminal in a fatal signal or a stop.
-constexpr char kFatalFarewell[] = "\x1b[0m\x1b[25;1H\r\n\x1b[?25h";
-
 // The signals that end the program by a fault, taken over always.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The other signals whose default ends the program, taken over unless they
@@ -66,7 +63,7 @@ void OnBreak(int) {
 // The cursor below the painted rows and shown, colours reset (async-signal-safe).
 void TidySysopTerminal() {
   if (painted && sysop.alive && !background) {
-    [[maybe_unused]] ssize_t r = ::write(sysop.fd, kFatalFarewell, sizeof kFatalFarewell - 1);
+    [[maybe_unused]] ssize_t r = ::write(sysop.fd, kFarewell.data(), kFarewell.size());
   }
 }
 

@@ -4,50 +4,13 @@
 
 #include "door/platform/tty.h"
 
-namespace {
-
-// Every code page 437 character as UTF-8; 0 to 31 and 127 as their glyphs.
-constexpr const char* kCp437[256] = {
-    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
-    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
-    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",
-    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
-    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",
-    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
-    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",
-    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
-    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
-    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
-    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
-    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
-    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
-    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
-    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
-};
-
-// The ANSI colour number of each PC colour (blue and red, cyan and brown swap).
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-}  // namespace
-
-// The UTF-8 text of a code page 437 character.
-std::string_view Cp437Glyph(uint8_t ch) { return kCp437[ch]; }
-
-// The code page 437 character of a UTF-8 character outside ASCII.
-uint8_t Cp437FromUtf8(std::string_view glyph) {
-  for (int ch = 1; ch < 256; ++ch)
-    if (ch != 32 && glyph == kCp437[ch] && glyph.size() > 1) return static_cast<uint8_t>(ch);
-  return 0;
-}
-
 // SGR of an attribute: bright foregrounds as 90 to 97, blink as 5.
 std::string AttributeSgr(uint8_t attr) {
   int fore = attr & 15, back = (attr >> 4) & 7;
-  int foreCode = fore < 8 ? 30 + kAnsiColour[fore] : 90 + kAnsiColour[fore - 8];
+  int foreCode = fore < 8 ? 30 + PcToAnsi[fore] : 90 + PcToAnsi[fore - 8];
   char buf[48];
   std::snprintf(buf, sizeof buf, "\x1b[0;%s%d;%dm", (attr & 0x80) ? "5;" : "", foreCode,
-                40 + kAnsiColour[back]);
+                40 + PcToAnsi[back]);
   return buf;
 }
 
@@ -111,8 +74,8 @@ void TtyPresenter::Present(const TextScreen& screen) {
   if (!out.empty() && !sink_(out)) dead_ = true;
 }
 
-// Default colours, the cursor on a fresh line below the 25 rows, and shown.
+// The farewell bytes once the terminal has been painted.
 std::string TtyPresenter::Farewell() const {
   if (!painted_) return "";
-  return "\x1b[0m\x1b[25;1H\r\n\x1b[?25h";
+  return std::string(kFarewell);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/platform/cp437.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
 
@@ -145,10 +146,10 @@ class NoKeyboard : public Keyboard {
   uint8_t ReadKey() override { return 0; }
 };
 
-// The UTF-8 text of a code page 437 character.
-std::string_view Cp437Glyph(uint8_t ch);
-// The code page 437 character of a UTF-8 character, 0 when it has none.
-uint8_t Cp437FromUtf8(std::string_view glyph);
+// The bytes that leave a painted terminal tidy, at the end or in a fatal
+// signal or a stop: default colours, the cursor on a fresh line below the 25
+// rows, and shown.
+inline constexpr std::string_view kFarewell = "\x1b[0m\x1b[25;1H\r\n\x1b[?25h";
 // The select-graphic-rendition sequence of a PC text attribute.
 std::string AttributeSgr(uint8_t attr);
 
