@@ -31,7 +31,8 @@ constexpr const char* kModules[] = {
     "gravlok.cpp",    "gamefiles.cpp",    "enrol.cpp",      "commands.cpp",   "battle.cpp",
     "random.cpp",     "main.cpp",         "clock_real.cpp", "keyboard_tty.cpp", "line_stdio.cpp",
     "screen_tty.cpp", "tty.cpp",          "sharedfile.cpp", "utf8.cpp",       "chat.cpp",
-    "door.cpp",
+    "door.cpp",       "line.cpp",         "line_fd.cpp",    "line_listen.cpp", "line_select.cpp",
+    "line_serial.cpp", "line_tcp.cpp",    "telnet.cpp",
 };
 
 // A run-time error for an exception that reached the termination mechanism:
