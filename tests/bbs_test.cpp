@@ -102,15 +102,41 @@ TEST(BbsLines, FossilWinsOverALocalDropFile) {
 
 // A DOOR.SYS naming a port with no FOSSIL set: code 11 and its log line,
 // nothing to the caller.
+// The same for a DOOR32.SYS whose socket handle is no open descriptor.
 TEST(BbsLines, NoLineDriverIsNoNormalEnd) {
+  for (bool door32 : {false, true}) {
+    DoorHarness h;
+    ASSERT_NO_FATAL_FAILURE(GameFolder(h, "COM1:"));
+    if (door32) {
+      ::unlink((h.dir + "DOOR.SYS").c_str());
+      h.WriteFile("DOOR32.SYS", CrLf({"2", "987", "38400", "BBS", "1", "DAVE", "Dave", "10", "60", "1", "1"}));
+    }
+    DoorProcess d;
+    d.StartOnPipes(h.dir, h.dir + "gravlok", false, /*fossil=*/false);
+    EXPECT_EQ(d.Finish(), 11) << d.seen;
+    EXPECT_EQ(d.seen, "");
+    const std::string log = h.ReadFile("ERROR001.ERR");
+    EXPECT_EQ(Count(log, "   Fossil not installed\r\n"), 1u) << door32 << log;
+  }
+}
+
+// A DOOR32.SYS handing over a socket (comm type 2, its handle) with no
+// FOSSIL set: the caller plays on that socket.
+TEST(BbsLines, Door32HandsOverTheCallersSocket) {
+  constexpr int kHandle = 9;
   DoorHarness h;
   ASSERT_NO_FATAL_FAILURE(GameFolder(h, "COM1:"));
+  ::unlink((h.dir + "DOOR.SYS").c_str());
+  h.WriteFile("DOOR32.SYS", CrLf({"2", std::to_string(kHandle), "38400", "Test BBS", "1", "DAVE", "Dave",
+                                  "10", "60", "1", "1"}));
   DoorProcess d;
-  d.StartOnPipes(h.dir, h.dir + "gravlok", false, /*fossil=*/false);
-  EXPECT_EQ(d.Finish(), 11) << d.seen;
-  EXPECT_EQ(d.seen, "");
-  const std::string log = h.ReadFile("ERROR001.ERR");
-  EXPECT_EQ(Count(log, "   Fossil not installed\r\n"), 1u) << log;
+  d.StartOnSocket(h.dir, h.dir + "gravlok", kHandle);
+  ASSERT_TRUE(d.WaitFor(kQuestion)) << d.seen;
+  d.Send("y");
+  ASSERT_TRUE(d.WaitFor(kMenu)) << d.seen;
+  d.Send("g");
+  EXPECT_EQ(d.Finish(), 0) << d.seen;
+  EXPECT_FALSE(h.Exists("ERROR001.ERR"));
 }
 
 // make install into a temporary root; a game folder made from the installed

@@ -230,6 +230,33 @@ TEST(DropFile, ANamedLineWinsOverTheDropFilesPort) {
   }
 }
 
+// The line of a DOOR32.SYS: its telnet socket or serial descriptor, unless
+// the FOSSIL variable named one.
+TEST(DropFile, Door32NamesTheCallersLine) {
+  struct Case {
+    const char* what;
+    std::string file, name;
+    bool fossil;
+    std::string line;
+    bool local;
+  };
+  const Case cases[] = {
+      {"telnet", Door32(), "DOOR32.SYS", false, "socket:7", false},
+      {"serial", Door32({{1, "1"}, {2, "4"}}), "DOOR32.SYS", false, "fd:4", false},
+      {"bad handle", Door32({{2, "-3"}}), "DOOR32.SYS", false, "socket:-3", false},
+      {"local", Door32({{1, "0"}}), "DOOR32.SYS", false, "", true},
+      {"unknown type", Door32({{1, "3"}}), "DOOR32.SYS", false, "", false},
+      {"fossil wins", Door32(), "DOOR32.SYS", true, "", false},
+      {"fossil and local", Door32({{1, "0"}}), "DOOR32.SYS", true, "", false},
+      {"door.sys", Gap(), "DOOR.SYS", false, "", false},
+  };
+  for (const auto& c : cases) {
+    DoorHarness h;
+    EXPECT_EQ(Read(h, c.file, c.name, nullptr, "", c.fossil).local, c.local) << c.what;
+    EXPECT_EQ(h.world.usedLine, c.line) << c.what;
+  }
+}
+
 TEST(DropFile, DoorSysWinsOverDoor32) {
   DoorHarness h;
   h.WriteFile("door32.sys", Door32());

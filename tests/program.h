@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -91,6 +92,21 @@ class DoorProcess {
       ::close(out[1]);
     write_ = in[1];
     read_ = out[0];
+  }
+
+  // Start with the caller on a socket handed over as descriptor fd (standard
+  // input and output on /dev/null) and no FOSSIL: the drop file names it.
+  void StartOnSocket(const std::string& dir, const std::string& program, int fd) {
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    fossil_ = false;
+    StartWithLine(dir, program, [&] {
+      int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(sv[1], fd);  // the copy stays open across exec
+    }, sv[0]);
+    ::close(sv[1]);
   }
 
   // Start on the slave of a pseudo-terminal, which becomes the child's own

@@ -22,6 +22,13 @@ std::optional<std::string> FakeGetEnvVar(const std::string& name) {
 // The random source of the installed fake world.
 uint32_t FakeSystemRandom() { return installed == nullptr ? 0 : installed->randomNumber; }
 
+// The line a drop file hands over: the fake line, its text kept.
+void FakeUseLine(std::string_view fossil) {
+  if (installed == nullptr) return;
+  installed->usedLine = std::string(fossil);
+  gLine = &installed->line;
+}
+
 }  // namespace
 
 FakeWorld::FakeWorld() = default;
@@ -93,6 +100,7 @@ void FakeWorld::Install(bool withLine) {
   gPresenter = nullptr;
   GetEnvVar = FakeGetEnvVar;
   SystemRandom = FakeSystemRandom;
+  UseLine = FakeUseLine;
 }
 
 DateTime FakeClock::Now() { return w_.At(w_.now_ms); }

@@ -91,6 +91,9 @@ class FakeWorld {
   std::map<std::string, std::string> env;
   // What the system's random source gives.
   uint32_t randomNumber = 0x5EED1234u;
+  // The FOSSIL text of the line the door put in place (UseLine), which
+  // installs the fake line; empty when it put none.
+  std::string usedLine;
 
   // Scripting: after ms more milliseconds of fake time (counted from the
   // previous scripted byte of the same side), these bytes arrive.

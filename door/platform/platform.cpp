@@ -13,6 +13,7 @@ Line* gLine = nullptr;
 Keyboard* gKeyboard = nullptr;
 
 std::optional<std::string> (*GetEnvVar)(const std::string& name) = RealGetEnvVar;
+void (*UseLine)(std::string_view fossil) = nullptr;
 
 // The value of an environment variable, if it is set.
 std::optional<std::string> RealGetEnvVar(const std::string& name) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // A reading of the clock: date and time of day with hundredths.
 struct DateTime {
@@ -88,6 +89,11 @@ class Keyboard {
 extern Clock* gClock;
 extern Line* gLine;
 extern Keyboard* gKeyboard;
+
+// Put the line a FOSSIL text names ("socket:N", "fd:N") in place of the
+// installed one, before the door opens its port: the line a drop file hands
+// over. Real: UseRealLine; tests: the fake line. Null: no line can be made.
+extern void (*UseLine)(std::string_view fossil);
 
 // Environment lookup (real: getenv); tests put a map in its place.
 extern std::optional<std::string> (*GetEnvVar)(const std::string& name);

@@ -196,6 +196,7 @@ void InstallRealPlatform() {
   sources.keyboard = keyboard ? &*keyboard : nullptr;
   gClock = &realClock;
   GetEnvVar = RealGetEnvVar;
+  UseLine = UseRealLine;
   std::atexit(RestoreAtExit);
 }
 

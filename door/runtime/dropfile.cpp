@@ -155,9 +155,15 @@ std::string FindDropFile(const std::string& path) {
 }
 
 // The caller's line: a line the FOSSIL variable names is the caller's,
-// whatever port the drop file names (port 0 included). Local mode is for a
-// drop file naming port 0 when no line is named.
+// whatever port the drop file names (port 0 included); else a DOOR32.SYS's
+// telnet socket or serial descriptor is. Local mode is for a drop file
+// naming port 0 when no line is named.
 void SelectCallerLine() {
+  if (gLine == nullptr && UseLine != nullptr && (CommType == kCommSerial || CommType == kCommTelnet)) {
+    const std::string line = (CommType == kCommTelnet ? "socket:" : "fd:") + NumberText(CommHandle);
+    DebugLog("Line : " + line);
+    UseLine(line);
+  }
   if (gLine == nullptr || !LocalMode) return;
   DebugLog("Local port, but the caller is on the FOSSIL line");
   LocalMode = false;
