@@ -117,6 +117,17 @@ TEST_F(Utf8Test, TypedUtf8ArrivesAsCodePage437) {
   });
   EXPECT_EQ(keys, want);
 
+  // A character the translation holds ends the key wait at once, though
+  // the line itself has nothing left.
+  h.world.Caller("é");
+  int64_t waited = -1;
+  Call(true, false, [&] {
+    const int64_t before = h.world.now_ms;
+    EXPECT_EQ(GetKey(), '\x82');
+    waited = h.world.now_ms - before;
+  });
+  EXPECT_EQ(waited, 0);
+
   DoorHarness plain;
   plain.world.Caller("é");
   std::string raw;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "door/platform/platform.h"
-#include "door/platform/tty.h"
+#include "door/platform/cp437.h"
 #include "door/runtime/doorvars.h"
 
 namespace {
