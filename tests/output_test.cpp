@@ -510,3 +510,28 @@ TEST(OutputExit, ACallerWhoTakesNothingIsGivenUpWhileTheProgramEnds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line that wraps at column 80 near the bottom scrolls the text area as a
+// line end does: nothing of it lands on the status rows.
+TEST(OutputWrap, WrapNearTheBottomScrollsAboveTheStatusLine) {
+  DoorHarness h;
+  EXPECT_EQ(h.RunMain([] {
+    StatusTopLines[0] = "BAR TOP";
+    StatusBottomLines[0] = "BAR BOTTOM";
+    StatusLineOn = true;
+    DrawStatusLine();
+    LocalScreen.GotoXY(1, 22);
+    SendString(std::string(80, 'a') + std::string(80, 'b') + std::string(72, 'c'));
+    EXPECT_EQ(LocalScreen.row, 23);
+    EXPECT_EQ(LocalScreen.col, 73);
+  }), 0);
+  EXPECT_EQ(h.Row(21), std::string(80, 'a'));
+  EXPECT_EQ(h.Row(22), std::string(80, 'b'));
+  EXPECT_EQ(h.Row(23), std::string(72, 'c'));
+  EXPECT_EQ(h.Row(24), " BAR TOP");
+  EXPECT_EQ(h.Row(25), " BAR BOTTOM");
+}
+
+}  // namespace

@@ -540,7 +540,7 @@ TEST_F(TtyKeyboardTest, TerminalGoneOnAWriteIsAHangupToo) {
   ASSERT_TRUE(term.alive);
   TtyKeyboard kb(term, LocalOnly);
   pty.CloseMaster();
-  EXPECT_FALSE(term.Write("painted"));
+  EXPECT_EQ(term.Offer("painted"), -1);
   EXPECT_FALSE(kb.KeyWaiting());
   EXPECT_TRUE(HangupPending());
 }
@@ -549,9 +549,12 @@ TEST_F(TtyKeyboardTest, TerminalGoneOnAWriteIsAHangupToo) {
 struct Painted {
   std::vector<std::string> writes;
   bool ok = true;
-  TtyPresenter presenter{[this](std::string_view s) {
+  int offers = 0;
+  TtyPresenter presenter{[this](std::string_view s) -> long {
+    ++offers;
+    if (!ok) return -1;
     writes.emplace_back(s);
-    return ok;
+    return static_cast<long>(s.size());
   }};
 };
 
@@ -608,7 +611,8 @@ TEST(TtyPresenter, StopsWhenTheTerminalIsGone) {
   p.presenter.Present(s);
   s.At(1, 1) = Cell{'z', 0x07};
   p.presenter.Present(s);
-  EXPECT_EQ(p.writes.size(), 1u);
+  EXPECT_EQ(p.offers, 1);
+  EXPECT_TRUE(p.presenter.Gone());
 }
 
 TEST(TtyPresenter, AttributesAndGlyphs) {

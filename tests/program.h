@@ -109,6 +109,18 @@ class DoorProcess {
     ::close(sv[1]);
   }
 
+  // Start with standard input and output on one end of a socket pair.
+  void StartOnStdioSocket(const std::string& dir, const std::string& program) {
+    int sv[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    Spawn(dir, program, [&] {
+      ::dup2(sv[1], 0);
+      ::dup2(sv[1], 1);
+    });
+    ::close(sv[1]);
+    write_ = read_ = sv[0];
+  }
+
   // Start on the slave of a pseudo-terminal, which becomes the child's own
   // terminal: the caller's line with FOSSIL=stdio, else the sysop's terminal.
   // With slaveFd, the child's descriptors share that open file of the test's.
@@ -277,6 +289,8 @@ class DoorProcess {
     return ms(usage.ru_utime) + ms(usage.ru_stime);
   }
   long fileSizeLimit = -1;  // the child's limit on the size of a file it writes (bytes; -1: none)
+  std::string localtty;    // LOCALTTY for the program (unset when empty)
+  std::string errorPath;   // where the program's standard error goes (inherited when empty)
 
  private:
   // Start the program in the folder, in a session of its own (no terminal of
@@ -298,6 +312,14 @@ class DoorProcess {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
       }
       ::unsetenv("KV_DEBUG");
+      if (localtty.empty())
+        ::unsetenv("LOCALTTY");
+      else
+        ::setenv("LOCALTTY", localtty.c_str(), 1);
+      if (!errorPath.empty()) {
+        int err = ::open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err >= 0) ::dup2(err, 2);
+      }
       if (!realTime) SpeedUpClock();
       if (fossil_)
         ::setenv("FOSSIL", fossil.c_str(), 1);

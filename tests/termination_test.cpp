@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "door/console/fossil.h"
+#include "door/console/output.h"
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
@@ -16,6 +18,7 @@
 #include "door/runtime/doorvars.h"
 #include "door/runtime/termination.h"
 #include "door/runtime/text.h"
+#include "door/sysop/statusline.h"
 #include "tests/harness.h"
 
 namespace {
@@ -346,6 +349,45 @@ TEST(Termination, RunErrorTexts) {
   EXPECT_EQ(RunErrorText(249), "FATAL ERROR : 249");
   EXPECT_EQ(RunErrorText(250), "UNKNOWN ERROR : 250");
   EXPECT_EQ(RunErrorText(65535), "UNKNOWN ERROR : 65535");
+}
+
+}  // namespace
+
+namespace {
+
+TextScreen beforeClear;
+// The termination's clear screen, the local screen kept as it was before it.
+void KeepAndClear() {
+  beforeClear = LocalScreen;
+  ClearScreen();
+}
+
+// The report line starts a row of its own above the status line, also when
+// the carrier went in the middle of row 23.
+TEST(Termination, ReportLineOnARowOfItsOwnAboveTheStatusLine) {
+  DoorHarness h;
+  h.world.carrierDropAt = 5000;
+  EXPECT_EQ(RunEnding(h, [] {
+    LocalMode = false;
+    ComPort = 1;
+    OpenFossil();
+    StatusTopLines[0] = "BAR TOP";
+    StatusBottomLines[0] = "BAR BOTTOM";
+    StatusLineOn = true;
+    DrawStatusLine();
+    for (int i = 1; i <= 30; ++i) WriteLine(0, 7, 0, "line " + std::to_string(i));
+    WriteText(0, 7, 0, "half a line");
+    ClearScreenHook = KeepAndClear;
+    gClock->Pause(6000);
+    WriteText(0, 7, 0, "!");
+  }), kTermCarrierLost);
+  const TextScreen& s = beforeClear;
+  EXPECT_EQ(s.RowText(21), "half a line");
+  EXPECT_EQ(s.RowText(22).rfind(" ! ", 0), 0u);
+  EXPECT_NE(s.RowText(22).find("Carrier Lost"), std::string::npos);
+  EXPECT_EQ(s.RowText(23), "");
+  EXPECT_EQ(s.RowText(24), " BAR TOP");
+  EXPECT_EQ(s.RowText(25), " BAR BOTTOM");
 }
 
 }  // namespace

@@ -320,8 +320,23 @@ void LocalWriteLine(uint8_t back, uint8_t fore, uint8_t blink, std::string_view 
   if (StatusLineShown()) KeepAboveStatusLineHook();
 }
 
+namespace {
+
+// A line end or a wrap reached row 24: while the status line is on, the text
+// area scrolls as it does after a written line, so nothing lands on the bar.
+void KeepLowRowAboveStatusLine() {
+  static bool busy = false;
+  if (busy || !StatusLineShown()) return;
+  busy = true;
+  KeepAboveStatusLineHook();
+  busy = false;
+}
+
+}  // namespace
+
 // Start values of the console output.
 void LoadOutputState() {
+  LocalScreen.onLowRow = KeepLowRowAboveStatusLine;
   Snoop = true;
   CurBack = 0;
   CurFore = 15;

@@ -80,7 +80,7 @@ void RealClock::Wait(uint32_t ms, bool wantWrite) {
   if (WakeCount() != wakes) return;
   LineWatch line = gLine != nullptr ? gLine->Watch() : LineWatch{};
   TtyKeyboard* kb = KeyboardInUse();
-  pollfd fds[4];
+  pollfd fds[5];
   nfds_t n = 0;
   if (wantWrite) {
     if (line.writeFd >= 0) fds[n++] = {line.writeFd, POLLOUT, 0};
@@ -93,6 +93,9 @@ void RealClock::Wait(uint32_t ms, bool wantWrite) {
     int due = kb != nullptr ? kb->MsToDeadline() : -1;
     if (due >= 0 && static_cast<uint32_t>(due) < ms) ms = static_cast<uint32_t>(due);
   }
+  // A local screen that waits for room is painted on as soon as it has some.
+  int screen = sources_.stalledScreen != nullptr ? sources_.stalledScreen() : -1;
+  if (screen >= 0) fds[n++] = {screen, POLLOUT, 0};
   if (WakeFd() >= 0) fds[n++] = {WakeFd(), POLLIN, 0};
   ::poll(fds, n, PollTimeout(ms));
   DrainWake();

@@ -2,9 +2,11 @@
 // and the terminals, the signal handlers, and the way back at every end.
 #include "door/platform/real.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +21,7 @@ std::unique_ptr<DescriptorLine> line;
 SysopTerminal sysop;
 std::optional<TtyKeyboard> keyboard;
 std::optional<TtyPresenter> presenter;
+int recording = -1;  // the file the local screen is recorded into
 NoKeyboard noKeyboard;
 WaitSources sources;
 RealClock realClock(sources);
@@ -28,6 +31,9 @@ volatile std::sig_atomic_t restored = 0;
 volatile std::sig_atomic_t painted = 0;
 // Another job of the session holds the sysop's terminal: nothing is painted.
 volatile std::sig_atomic_t background = 0;
+
+// How long the end waits at most for a local terminal to take the last picture.
+constexpr int64_t kLastPictureMs = 200;
 
 // The signals that end the program by a fault, taken over always.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -60,10 +66,14 @@ void OnBreak(int) {
   WakeFromSignal();
 }
 
+// The descriptor the local screen is painted on, -1 when none.
+int ScreenFd() { return recording >= 0 ? recording : sysop.alive ? sysop.fd : -1; }
+
 // The cursor below the painted rows and shown, colours reset (async-signal-safe).
 void TidySysopTerminal() {
-  if (painted && sysop.alive && !background) {
-    [[maybe_unused]] ssize_t r = ::write(sysop.fd, kFarewell.data(), kFarewell.size());
+  if (painted && presenter && ScreenFd() >= 0 && !background) {
+    std::string_view bytes = presenter->FarewellNow();
+    [[maybe_unused]] ssize_t r = ::write(ScreenFd(), bytes.data(), bytes.size());
   }
 }
 
@@ -137,8 +147,13 @@ void OnStop(int) {
   errno = saved;
 }
 
+// SIGWINCH: the sysop's terminal changed its size; the wait ends, and the
+// next paint lays the picture out anew.
+void OnResize(int) { WakeFromSignal(); }
+
 // The signal handlers of the door.
 void InstallSignals() {
+  Handle(SIGWINCH, OnResize);
   Handle(SIGPIPE, SIG_IGN);
   // A write beyond the file-size limit fails as a full disk does (and the
   // save keeps the old file) instead of killing the door.
@@ -161,23 +176,61 @@ void InstallLine() {
   gLine = line.get();
 }
 
-// The sysop's terminal as local keyboard and screen, when there is one for the sysop.
+// The descriptor of a local terminal whose paint waits for room, -1 when none.
+int StalledScreen() { return presenter && presenter->Stalled() && sysop.alive ? sysop.fd : -1; }
+
+// The local keyboard and screen that LOCALTTY chooses: a terminal (the
+// controlling one when it is unset), a recording file, or none. A terminal
+// or file that cannot be used is reported in one line and left out.
 void InstallTerminal() {
-  int fd = OpenSysopTerminal(line && line->Kind().stdio);
-  if (fd >= 0) sysop.Adopt(fd);
-  if (!sysop.alive) {
-    gKeyboard = &noKeyboard;
-    gPresenter = nullptr;
+  const char* localtty = std::getenv("LOCALTTY");
+  LocalScreenChoice choice = OpenLocalScreen(localtty, line && line->Kind().stdio);
+  if (!choice.error.empty())
+    std::fprintf(stderr, "LOCALTTY=%s: %s; the door goes on without a local screen\n", localtty,
+                 choice.error.c_str());
+  gKeyboard = &noKeyboard;
+  gPresenter = nullptr;
+  if (choice.kind == LocalScreenKind::kRecording) {
+    recording = choice.fd;
+    presenter.emplace([](std::string_view bytes) -> long {
+      painted = 1;
+      ssize_t n;
+      do {
+        n = ::write(recording, bytes.data(), bytes.size());
+      } while (n < 0 && errno == EINTR);
+      return n;
+    });
+    gPresenter = &*presenter;
     return;
   }
+  if (choice.kind != LocalScreenKind::kTerminal) return;
+  sysop.Adopt(choice.fd);
+  if (!sysop.alive) return;
   keyboard.emplace(sysop, LocalOnly);
-  presenter.emplace([](std::string_view bytes) {
-    if (background) return true;
-    painted = 1;
-    return sysop.Write(bytes);
-  });
+  presenter.emplace(
+      [](std::string_view bytes) -> long {
+        if (background) return static_cast<long>(bytes.size());
+        painted = 1;
+        return sysop.Offer(bytes);
+      },
+      [](int& cols, int& rows) { return sysop.Size(cols, rows); });
   gKeyboard = &*keyboard;
   gPresenter = &*presenter;
+}
+
+// Give the local terminal a moment to take the last picture; a stalled one
+// or a caller's hang-up does not hold the end.
+void PaintLastPicture() {
+  if (!presenter) return;
+  PresentScreen();
+  presenter->Finish();
+  int64_t end = MonotonicMs() + kLastPictureMs;
+  while (!presenter->Flush() && !presenter->Gone() && !HangupPending() && !background) {
+    int64_t left = end - MonotonicMs();
+    if (left <= 0 || ScreenFd() < 0) break;
+    pollfd p{ScreenFd(), POLLOUT, 0};
+    ::poll(&p, 1, static_cast<int>(left));
+  }
 }
 
 // atexit's way back.
@@ -194,6 +247,7 @@ void InstallRealPlatform() {
   InstallLine();
   InstallTerminal();
   sources.keyboard = keyboard ? &*keyboard : nullptr;
+  sources.stalledScreen = StalledScreen;
   gClock = &realClock;
   GetEnvVar = RealGetEnvVar;
   UseLine = UseRealLine;
@@ -210,8 +264,7 @@ void UseRealLine(std::string_view fossil) {
 void RestoreRealPlatform() {
   if (!installed || restored) return;
   restored = 1;
-  PresentScreen();
-  if (presenter && sysop.alive) sysop.Write(presenter->Farewell());
+  PaintLastPicture();
   gPresenter = nullptr;
   gKeyboard = &noKeyboard;
   RestoreModes();

@@ -28,6 +28,7 @@ void TextScreen::Put(uint8_t ch) {
         ScrollUp();
       else
         ++row;
+      if (row >= kRows - 1 && onLowRow != nullptr) onLowRow();
       return;
     case 8:
       if (col > 1) --col;
@@ -45,6 +46,7 @@ void TextScreen::Put(uint8_t ch) {
       ScrollUp();
     else
       ++row;
+    if (row >= kRows - 1 && onLowRow != nullptr) onLowRow();
   }
 }
 

@@ -1,6 +1,7 @@
 // The local screen painted on the sysop's terminal: code page 437 as UTF-8,
 // PC attributes as colours, and after the first time only the changed cells.
 #include <cstdio>
+#include <cstring>
 
 #include "door/platform/tty.h"
 
@@ -14,6 +15,43 @@ std::string AttributeSgr(uint8_t attr) {
   return buf;
 }
 
+// The terminal's size: a terminal that cannot tell is taken as 80 x 25.
+void TtyPresenter::Resize(int cols, int rows) {
+  if (cols <= 0 || rows <= 0) {
+    cols = TextScreen::kCols;
+    rows = TextScreen::kRows;
+  }
+  if (cols == cols_ && rows == rows_) return;
+  cols_ = cols;
+  rows_ = rows;
+  painted_ = false;
+}
+
+// Choose the picture rows that a short terminal shows above the status rows:
+// from the top while the cursor is among them, else those that end at the
+// cursor's row.
+void TtyPresenter::PlaceWindow(int cursorRow) {
+  int text = rows_ - 2;
+  int row = cursorRow > 23 ? 23 : cursorRow;
+  top_ = rows_ >= kMaxRows || text < 1 || row <= text ? 1 : row - text + 1;
+}
+
+// The picture row a terminal row shows (both from 1); 0 for none.
+int TtyPresenter::PictureRow(int termRow) const {
+  if (rows_ >= kMaxRows) return termRow <= kMaxRows ? termRow : 0;
+  int status = rows_ < 2 ? rows_ : 2;
+  int text = rows_ - status;
+  if (termRow > text) return kMaxRows - (rows_ - termRow);
+  return top_ + termRow - 1;
+}
+
+// The terminal row that shows a picture row; 0 when none does.
+int TtyPresenter::TerminalRow(int pictureRow) const {
+  for (int t = 1; t <= rows_ && t <= kMaxRows; ++t)
+    if (PictureRow(t) == pictureRow) return t;
+  return 0;
+}
+
 // Move the terminal's cursor, unless it is already there.
 void TtyPresenter::MoveTo(std::string& out, int c, int r) {
   if (c == termCol_ && r == termRow_) return;
@@ -24,58 +62,129 @@ void TtyPresenter::MoveTo(std::string& out, int c, int r) {
   termRow_ = r;
 }
 
-// The bytes that bring the terminal from the last present to this screen.
+// The bytes that bring the terminal from what it shows to this screen. A
+// short run of unchanged cells between changed ones is written over when
+// that is shorter than moving the cursor past it.
 std::string TtyPresenter::Render(const TextScreen& screen) {
+  std::string out;
   bool first = !painted_;
-  std::string out = first ? "\x1b[0m\x1b[H\x1b[2J" : "";
   if (first) {
-    shownAttr_ = -1;
+    out = "\x1b[0m\x1b[H\x1b[2J";
+    shownAttr_ = 0x07;
     termCol_ = termRow_ = 1;
+    cursorCol_ = cursorRow_ = 0;
   }
+  painted_ = true;
+  if (cols_ < TextScreen::kCols) {
+    if (first) out += kNarrowNotice.substr(0, static_cast<size_t>(cols_));
+    return out;
+  }
+  bool all = first || whole_;
+  whole_ = false;
+  PlaceWindow(screen.row);
   size_t start = out.size();
-  for (int r = 1; r <= TextScreen::kRows; ++r) {
+  int shownRows = rows_ < kMaxRows ? rows_ : kMaxRows;
+  for (int t = 1; t <= shownRows; ++t) {
+    const Cell* row = screen.cells[PictureRow(t) - 1];
+    Cell* shown = shown_[t - 1];
     for (int c = 1; c <= TextScreen::kCols; ++c) {
-      const Cell& cell = screen.At(c, r);
-      Cell& shown = shown_[r - 1][c - 1];
-      if (!first && cell == shown) continue;
+      const Cell& cell = row[c - 1];
+      if (!all && cell == shown[c - 1]) continue;
       if (out.size() == start) out += "\x1b[?25l";
-      MoveTo(out, c, r);
+      // Up to three unchanged cells just ahead of the cursor, in its colour
+      // and plain ASCII, cost less written than skipped.
+      if (termRow_ == t && termCol_ > 0 && termCol_ < c && c - termCol_ <= 3) {
+        bool cheap = true;
+        for (int k = termCol_; k < c && cheap; ++k)
+          cheap = row[k - 1].attr == shownAttr_ && row[k - 1].ch >= 0x20 && row[k - 1].ch < 0x7F;
+        if (cheap) {
+          for (int k = termCol_; k < c; ++k) out += static_cast<char>(row[k - 1].ch);
+          termCol_ = c;
+        }
+      }
+      MoveTo(out, c, t);
       if (cell.attr != shownAttr_) out += AttributeSgr(cell.attr);
       out += Cp437Glyph(cell.ch);
-      shown = cell;
+      shown[c - 1] = cell;
       shownAttr_ = cell.attr;
       // After the last column the terminal waits to wrap: place the next cell anew.
       termCol_ = c < TextScreen::kCols ? c + 1 : 0;
-      termRow_ = c < TextScreen::kCols ? r : 0;
+      termRow_ = c < TextScreen::kCols ? t : 0;
     }
   }
   bool drew = out.size() > start;
-  if (drew || screen.col != cursorCol_ || screen.row != cursorRow_) {
-    MoveTo(out, screen.col, screen.row);
+  int cursorRow = TerminalRow(screen.row);
+  if (cursorRow > 0 && (drew || screen.col != cursorCol_ || cursorRow != cursorRow_)) {
+    MoveTo(out, screen.col, cursorRow);
     cursorCol_ = screen.col;
-    cursorRow_ = screen.row;
+    cursorRow_ = cursorRow;
   }
   if (drew) out += "\x1b[?25h";
   if (screen.bells > bells_) out += '\a';
   bells_ = screen.bells;
-  painted_ = true;
   return out;
 }
 
-// Paint the screen in one write (all of it after Invalidate); a terminal
-// that went away is left alone.
+// Offer the waiting bytes until the terminal takes no more.
+bool TtyPresenter::Flush() {
+  while (!pending_.empty()) {
+    long n = dead_ ? -1 : sink_(pending_);
+    if (n < 0) {
+      dead_ = true;
+      pending_.clear();
+      return false;
+    }
+    if (n == 0) return false;
+    pending_.erase(0, static_cast<size_t>(n));
+  }
+  return true;
+}
+
+// Paint the screen: what changed, all of it after Invalidate or a resize.
+// While the terminal has not taken the last paint the redraw is dropped (the
+// cells are kept in the screen), and once it has, the whole picture is
+// painted again.
 void TtyPresenter::Present(const TextScreen& screen) {
   if (dead_) return;
   if (stale_) {
     stale_ = 0;
     painted_ = false;
   }
-  std::string out = Render(screen);
-  if (!out.empty() && !sink_(out)) dead_ = true;
+  int cols = 0, rows = 0;
+  if (size_ && size_(cols, rows)) Resize(cols, rows);
+  if (!Flush()) {
+    whole_ = !dead_;
+    return;
+  }
+  pending_ = Render(screen);
+  Flush();
+  std::string bytes = FarewellBytes();
+  farewellLen_ = 0;
+  std::memcpy(farewell_, bytes.data(), bytes.size());
+  farewellLen_ = bytes.size();
 }
 
-// The farewell bytes once the terminal has been painted.
-std::string TtyPresenter::Farewell() const {
+// Default colours, the cursor shown in column 1 of the row below the last
+// used one; a picture that reaches the terminal's last row gives that row up.
+std::string TtyPresenter::FarewellBytes() const {
   if (!painted_) return "";
-  return std::string(kFarewell);
+  int last = 1;
+  if (cols_ >= TextScreen::kCols) {
+    last = 0;
+    int shownRows = rows_ < kMaxRows ? rows_ : kMaxRows;
+    for (int t = 1; t <= shownRows; ++t)
+      for (const Cell& cell : shown_[t - 1])
+        if (cell.ch != ' ' || (cell.attr & 0x70) != 0) last = t;
+  }
+  char buf[64];
+  if (last < rows_)
+    std::snprintf(buf, sizeof buf, "\x1b[0m\x1b[%d;1H\x1b[?25h", last + 1);
+  else
+    std::snprintf(buf, sizeof buf, "\x1b[0m\x1b[%d;1H\x1b[2K\x1b[?25h", rows_);
+  return buf;
+}
+
+// Queue the farewell behind whatever still waits.
+void TtyPresenter::Finish() {
+  if (!dead_) pending_ += FarewellBytes();
 }

@@ -2,9 +2,13 @@
 #include "door/platform/tty.h"
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cstring>
 
 namespace {
 int wakeRead = -1, wakeWrite = -1;
@@ -128,26 +132,27 @@ void SysopTerminal::Adopt(int descriptor) {
   fd = -1;
 }
 
-// Write all of the bytes to the terminal. While it is full the write blocks
-// on the terminal and the wake-up pipe; once the caller has hung up, the rest
-// is dropped, so that a stalled terminal cannot hold the door.
-bool SysopTerminal::Write(std::string_view bytes) {
-  while (alive && !bytes.empty()) {
+// Offer bytes to the terminal without waiting: a full terminal takes none,
+// one that went away is given up.
+long SysopTerminal::Offer(std::string_view bytes) {
+  if (!alive) return -1;
+  for (;;) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n > 0) {
-      bytes.remove_prefix(static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (HangupPending()) break;
-      pollfd p[2] = {{fd, POLLOUT, 0}, {WakeFd(), POLLIN, 0}};
-      ::poll(p, p[1].fd >= 0 ? 2 : 1, -1);
-      DrainWake();
-    } else {
-      Gone();
-    }
+    if (n >= 0) return static_cast<long>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    Gone();
+    return -1;
   }
-  return alive;
+}
+
+// The terminal's size as its driver knows it.
+bool SysopTerminal::Size(int& cols, int& rows) const {
+  winsize ws{};
+  if (!alive || ::ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return false;
+  cols = ws.ws_col;
+  rows = ws.ws_row;
+  return true;
 }
 
 // The terminal went away: put its mode back as far as it can be, close it,
@@ -171,4 +176,73 @@ int OpenSysopTerminal(bool callerOnStdio) {
     return -1;
   }
   return fd;
+}
+
+namespace {
+
+// Whether an open terminal is the one a standard descriptor of the caller's line is on.
+bool CallersTerminal(const struct stat& st) {
+  for (int std : {0, 1}) {
+    struct stat other;
+    if (::fstat(std, &other) == 0 && S_ISCHR(other.st_mode) && other.st_rdev == st.st_rdev) return true;
+  }
+  return false;
+}
+
+// Whether a file is the one the caller's output goes to.
+bool CallersFile(const struct stat& st) {
+  struct stat out;
+  return ::fstat(1, &out) == 0 && out.st_dev == st.st_dev && out.st_ino == st.st_ino;
+}
+
+}  // namespace
+
+// The local screen LOCALTTY asks for: unset (or empty) the controlling
+// terminal when it is the sysop's, "none" none, a terminal device that
+// terminal, a regular file or a new path a recording.
+LocalScreenChoice OpenLocalScreen(const char* localtty, bool callerOnStdio) {
+  LocalScreenChoice choice;
+  if (localtty == nullptr || *localtty == '\0') {
+    choice.fd = OpenSysopTerminal(callerOnStdio);
+    choice.kind = choice.fd >= 0 ? LocalScreenKind::kTerminal : LocalScreenKind::kNone;
+    return choice;
+  }
+  if (std::strcmp(localtty, "none") == 0) return choice;
+  struct stat st;
+  bool exists = ::stat(localtty, &st) == 0;
+  if (!exists && errno != ENOENT) {
+    choice.error = std::strerror(errno);
+    return choice;
+  }
+  if (exists && S_ISCHR(st.st_mode)) {
+    int fd = AboveStdio(::open(localtty, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (fd < 0) {
+      choice.error = std::strerror(errno);
+    } else if (!::isatty(fd)) {
+      choice.error = "not a terminal";
+    } else if (callerOnStdio && ::fstat(fd, &st) == 0 && CallersTerminal(st)) {
+      choice.error = "the caller's line is on it";
+    } else {
+      choice.fd = fd;
+      choice.kind = LocalScreenKind::kTerminal;
+      return choice;
+    }
+    if (fd >= 0) ::close(fd);
+    return choice;
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
+    choice.error = "neither a terminal nor a regular file";
+    return choice;
+  }
+  int fd = AboveStdio(::open(localtty, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644));
+  if (fd < 0) {
+    choice.error = std::strerror(errno);
+  } else if (callerOnStdio && ::fstat(fd, &st) == 0 && CallersFile(st)) {
+    choice.error = "the caller's output goes to it";
+    ::close(fd);
+  } else {
+    choice.fd = fd;
+    choice.kind = LocalScreenKind::kRecording;
+  }
+  return choice;
 }

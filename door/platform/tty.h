@@ -105,15 +105,30 @@ struct SysopTerminal {
   // Take the terminal fd as the sysop's, in raw mode and non-blocking, its
   // old mode saved.
   void Adopt(int descriptor);
-  // Write all of bytes, waiting while the terminal is full, unless a hang-up
-  // is pending (then the rest is dropped); false when the terminal is gone.
-  bool Write(std::string_view bytes);
+  // Offer bytes without waiting: how many the terminal took (0 when it is
+  // full), -1 when it is gone.
+  long Offer(std::string_view bytes);
+  // The terminal's columns and rows; false when it does not tell.
+  bool Size(int& cols, int& rows) const;
   // The terminal went away: stop using it.
   void Gone();
 };
 // The controlling terminal opened for the sysop, or -1 when there is none, it
 // is not ours to use (a background job), or it carries the caller's line.
 int OpenSysopTerminal(bool callerOnStdio);
+
+// Where the local screen goes, as the environment variable LOCALTTY says.
+enum class LocalScreenKind { kNone, kTerminal, kRecording };
+struct LocalScreenChoice {
+  LocalScreenKind kind = LocalScreenKind::kNone;
+  int fd = -1;
+  std::string error;  // why a named terminal or file cannot be used
+};
+// Open the local screen LOCALTTY (null when unset) names: unset, the
+// controlling terminal when it is the sysop's; "none", none; a terminal
+// device, that terminal (never the caller's own); a regular file or a path
+// that does not exist yet, a recording appended to it.
+LocalScreenChoice OpenLocalScreen(const char* localtty, bool callerOnStdio);
 
 // The local keyboard on the sysop's terminal.
 class TtyKeyboard : public Keyboard {
@@ -146,46 +161,80 @@ class NoKeyboard : public Keyboard {
   uint8_t ReadKey() override { return 0; }
 };
 
-// The bytes that leave a painted terminal tidy, at the end or in a fatal
-// signal or a stop: default colours, the cursor on a fresh line below the 25
-// rows, and shown.
-inline constexpr std::string_view kFarewell = "\x1b[0m\x1b[25;1H\r\n\x1b[?25h";
 // The select-graphic-rendition sequence of a PC text attribute.
 std::string AttributeSgr(uint8_t attr);
 
 // Paints the local screen on a terminal through a sink: all of it the first
-// time, afterwards only the cells that changed.
+// time, afterwards only the cells that changed. The 80 x 25 picture fits the
+// terminal's size: 25 rows or more show all of it; fewer show the two status
+// rows at the bottom and as many rows above as fit, those nearest the cursor;
+// fewer than 80 columns show a one-line notice instead. The sink never
+// waits: bytes the terminal does not take are kept and offered again, and
+// while they wait no new redraw is made; once the terminal has taken them
+// the whole picture is painted again.
 class TtyPresenter : public ScreenPresenter {
  public:
-  // The sink takes the bytes of one present; false when the terminal is gone.
-  using Sink = std::function<bool(std::string_view)>;
-  explicit TtyPresenter(Sink sink) : sink_(std::move(sink)) {}
+  // The sink offers bytes: how many the terminal took (0 when it is full),
+  // -1 when it is gone.
+  using Sink = std::function<long(std::string_view)>;
+  // The terminal's columns and rows now; false when it cannot tell.
+  using SizeQuery = std::function<bool(int& cols, int& rows)>;
+  static constexpr std::string_view kNarrowNotice = "local screen needs 80 columns";
+
+  explicit TtyPresenter(Sink sink, SizeQuery size = nullptr)
+      : sink_(std::move(sink)), size_(std::move(size)) {}
   void Present(const TextScreen& screen) override;
-  // The bytes that bring the terminal from the last present to screen.
+  // The bytes that bring the terminal from what it shows to screen.
   std::string Render(const TextScreen& screen);
-  // The bytes that leave the terminal tidy below the painted rows ("" if nothing was painted).
-  std::string Farewell() const;
+  // Offer the bytes still waiting; true when none are left.
+  bool Flush();
+  // Bytes wait for the terminal to take them.
+  bool Stalled() const { return !pending_.empty(); }
+  // Queue the bytes that leave the terminal tidy: default colours, the
+  // cursor shown on the row below the picture's last used row, nothing
+  // scrolled (a picture down to the terminal's last row gives up that row).
+  void Finish();
+  // The same bytes for a signal handler (async-signal-safe), "" before a paint.
+  std::string_view FarewellNow() const { return {farewell_, farewellLen_}; }
   bool Painted() const { return painted_; }
+  bool Gone() const { return dead_; }
+  // The size the picture is laid out for.
+  int Cols() const { return cols_; }
+  int Rows() const { return rows_; }
   // The terminal no longer shows what was painted: paint all of it next time
   // (async-signal-safe).
   void Invalidate() { stale_ = 1; }
 
  private:
+  static constexpr int kMaxRows = TextScreen::kRows;
+  void Resize(int cols, int rows);
+  int PictureRow(int termRow) const;
+  int TerminalRow(int pictureRow) const;
+  void PlaceWindow(int cursorRow);
   void MoveTo(std::string& out, int c, int r);
+  std::string FarewellBytes() const;
   Sink sink_;
-  bool painted_ = false, dead_ = false;
+  SizeQuery size_;
+  std::string pending_;
+  bool painted_ = false, dead_ = false, whole_ = false;
   volatile sig_atomic_t stale_ = 0;
-  Cell shown_[TextScreen::kRows][TextScreen::kCols];
+  int cols_ = TextScreen::kCols, rows_ = TextScreen::kRows;
+  int top_ = 1;  // the picture row on the terminal's first row when fewer rows fit
+  Cell shown_[kMaxRows][TextScreen::kCols];  // what the terminal's rows show
   int shownAttr_ = -1;
   int termCol_ = 0, termRow_ = 0;  // where the terminal's cursor is; 0 = unknown
   int cursorCol_ = 0, cursorRow_ = 0;
   unsigned bells_ = 0;
+  char farewell_[64] = {};
+  volatile size_t farewellLen_ = 0;
 };
 
 // What the clock's waits watch besides the caller's line (which says itself
 // what to watch): the sysop's keyboard.
 struct WaitSources {
   TtyKeyboard* keyboard = nullptr;
+  // The descriptor of a local screen whose bytes wait for room, -1 when none.
+  int (*stalledScreen)() = nullptr;
 };
 
 // The system clock; its waits block in one poll each.

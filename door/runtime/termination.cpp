@@ -119,8 +119,12 @@ void ExitPause(uint32_t ms) {
   gClock->Pause(ms);
 }
 
-// One line on the local screen, in its current colour.
-void PrintLocal(const std::string& text) { LocalScreen.Write(text + "\r\n"); }
+// One line on a row of its own of the local screen, in its current colour
+// (a line end that reaches the status line scrolls the text above it).
+void PrintLocal(const std::string& text) {
+  if (LocalScreen.col != 1) LocalScreen.Write("\r\n");
+  LocalScreen.Write(text + "\r\n");
+}
 
 // Append a report (its lines and the empty line after it) to an error log
 // in one write; a missing log is created with its two header lines.
