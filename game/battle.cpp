@@ -61,12 +61,17 @@ void DefenderLosses(PlayerRecord& rec) {
   }
 }
 
-// The attacker's losses: 0 to the table's maximum from each count, in unit order.
+// The attacker's losses: 0 to the table's maximum from each count, in unit
+// order. They are saved at once, so that a hang-up cannot undo them; the
+// call's other changes still wait for "g".
 void AttackerLosses(const uint16_t (&maxLoss)[kUnitKinds]) {
+  const PlayerRecord before = Player;
   for (int kind = 0; kind < kUnitKinds; ++kind) {
     int16_t& count = UnitCount(Player, kind);
     count = Sub16(count, static_cast<int16_t>(Random(static_cast<uint16_t>(maxLoss[kind] + 1))));
   }
+  SavePlayerChanges(UserName, before, Player);
+  AddChanges(PlayerAtLoad, before, Player);
 }
 
 }  // namespace
@@ -179,6 +184,7 @@ void Battle() {
   }
   PlayerRecord defender;
   LoadPlayer(BattleTarget, defender, /*own=*/false);
+  const PlayerRecord defenderAtLoad = defender;
   ClearScreen();
   Say(12, "The Battle Begins!");
   Pause(3000);
@@ -198,12 +204,12 @@ void Battle() {
     Pause(3000);
     ClearScreen();
     DefenderLosses(defender);
-    SavePlayer(BattleTarget, defender);
+    SavePlayerChanges(BattleTarget, defenderAtLoad, defender);
     AttackerLosses(kLossLost);
   } else {
     ClearScreen();
     DefenderLosses(defender);
-    SavePlayer(BattleTarget, defender);
+    SavePlayerChanges(BattleTarget, defenderAtLoad, defender);
     AttackerLosses(kLossWon);
     Say(15, "And The Result Is......");
     Pause(2000);

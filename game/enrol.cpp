@@ -1,5 +1,5 @@
-// Enrolment of a new player: the one-word check, the alias, the player list,
-// the claim of a land, then the new player file and the land table.
+// Enrolment of a new player: the one-word check, the alias, the claim of a
+// land, then the new player file, the land table and the player list.
 #include "game/enrol.h"
 
 #include <string>
@@ -13,7 +13,7 @@ namespace {
 constexpr uint8_t kLandColours[5] = {9, 10, 11, 12, 14};
 
 // What became of a claim once the land table was read again under its lock.
-enum class Claim { Secured, Taken, Full };
+enum class Claim { Secured, Taken, Full, Playing };
 
 // Holds the land table's lock for a scope; released also when the program
 // ends inside it.
@@ -30,6 +30,14 @@ struct LandLock {
   WriteLine(0, 15, 0, "Sorry! There are already 5 players playing! Try Again Later!");
   Pause(3000);
   Terminate(kTermNormal);
+}
+
+// Tell a caller who has a player file that he plays already; the question
+// comes again.
+void SayAlreadyPlaying() {
+  ClearScreen();
+  WriteLine(0, 15, 0, "You Are Already Playing Gravlok! Enter \"y\" At The Question....");
+  Pause(3000);
 }
 
 // Tell the caller that another player rules the land.
@@ -63,18 +71,25 @@ int ChooseLand(const LandTable& table) {
   }
 }
 
-// Secure land n: under the lock the table is read again; a land still free
-// in a game not yet full gets the new ruler in the table, and only then is
-// the new player file written. table is left as read under the lock.
+// Secure land n: under the lock the table is read again; for a land still
+// free in a game not yet full, the new player file is written, then the
+// table with its new ruler, then the caller's list line. An end between two
+// of them leaves a player file whose land CompleteEnrolment records, never
+// a land or a list line without a player. table is left as read under the lock.
 Claim SecureLand(LandTable& table, int n, const PlayerRecord& newPlayer) {
   LandLock lock;
   ReadLandTable(table);
+  // Read before anything is written (a missing list ends the call here); a
+  // line an earlier call left is not added twice.
+  const bool listed = PlayerListed(UserName);
+  if (PlayerFileExists(UserName)) return Claim::Playing;
   if (!table.LandRuler[n].empty()) return Claim::Taken;
   if (table.PlayerCount == 5) return Claim::Full;
+  SavePlayer(UserName, newPlayer);
   table.PlayerCount = Add16(table.PlayerCount, 1);
   table.LandRuler[n] = newPlayer.Alias;
   WriteLandTable(table);
-  SavePlayer(UserName, newPlayer);
+  if (!listed) AppendPlayerList(UserName);
   return Claim::Secured;
 }
 
@@ -127,8 +142,14 @@ void ShowLandTable(const LandTable& table) {
   }
 }
 
-// Enrol the caller as a new player; returns to the question afterwards.
+// Enrol the caller as a new player; returns to the question afterwards. A
+// caller who has a player file is not enrolled again: that would write a
+// fresh player over his.
 void EnrolPlayer() {
+  if (PlayerFileExists(UserName)) {
+    SayAlreadyPlaying();
+    return;
+  }
   WriteLine(0, 3, 0, "Is your BBS user-name 1 word? (y/n)");
   if (GetKey() == 'n') {
     ClearScreen();
@@ -140,7 +161,6 @@ void EnrolPlayer() {
   Player.Alias = AskAlias();
 
   RequirePlainUserName();
-  AppendPlayerList(UserName);
   LandTable table;
   ReadLandTable(table);
   if (table.PlayerCount == 5) RefuseFullGame();
@@ -155,6 +175,10 @@ void EnrolPlayer() {
     if (claim == Claim::Secured) break;
     LandOwned[n] = false;
     if (claim == Claim::Full) RefuseFullGame();
+    if (claim == Claim::Playing) {
+      SayAlreadyPlaying();
+      return;
+    }
     // Another node claimed the land in the meantime.
     ClearScreen();
     SayClaimed(table, n);
@@ -163,4 +187,28 @@ void EnrolPlayer() {
   ClearScreen();
   WriteLine(0, 11, 0, "Enter \"y\" At The Next Question....");
   Pause(3000);
+}
+
+// Record the land of a player whose file names a land whose ruler line is
+// empty (his enrolment ended before the land table was written), and his
+// list line when it is missing, under the land table's lock.
+void CompleteEnrolment(const PlayerRecord& rec) {
+  const int n = LandOfKey(rec.LandKey);
+  // A folder without the land table or the list has no enrolment to finish.
+  if (n < 0 || !EnrolmentFilesExist()) return;
+  LandTable table;
+  ReadLandTable(table);
+  const auto done = [&] {
+    return !table.LandRuler[n].empty() && (table.LandRuler[n].str() != rec.Alias.str() || PlayerListed(UserName));
+  };
+  if (done()) return;
+  LandLock lock;
+  ReadLandTable(table);
+  if (done()) return;
+  if (table.LandRuler[n].empty()) {
+    table.LandRuler[n] = rec.Alias;
+    if (table.PlayerCount < 5) table.PlayerCount = Add16(table.PlayerCount, 1);
+    WriteLandTable(table);
+  }
+  if (!PlayerListed(UserName)) AppendPlayerList(UserName);
 }

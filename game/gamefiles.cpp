@@ -24,10 +24,11 @@ int landLockFd = -1;
   RunError(code == kDosOk ? static_cast<uint16_t>(kIoWriteError) : code, where);
 }
 
-// Open a game file for reading; a failure ends the program.
+// Open a game file for reading (a Ctrl-Z in it is an ordinary character);
+// a failure ends the program.
 void OpenForReading(TextFile& f, const std::string& name,
                     std::source_location where = std::source_location::current()) {
-  uint16_t code = f.OpenRead(name);
+  uint16_t code = f.OpenRead(name, /*ctrlZEnds=*/false);
   if (code != kDosOk) FileError(code, where);
 }
 
@@ -53,6 +54,16 @@ void Replace(const std::string& name, const std::string& content,
   uint16_t code = ReplaceFile(name, content);
   if (code != kDosOk) FileError(code, where);
 }
+
+// Holds a player file's lock for a scope; released also when the program
+// ends inside it.
+struct PlayerFileLock {
+  int fd = -1;
+  PlayerFileLock() = default;
+  PlayerFileLock(const PlayerFileLock&) = delete;
+  PlayerFileLock& operator=(const PlayerFileLock&) = delete;
+  ~PlayerFileLock() { UnlockFile(fd); }
+};
 
 // A line of a game file as written: the text and CR LF.
 void AddLine(std::string& out, std::string_view text) {
@@ -125,10 +136,14 @@ void LoadPlayer(const std::string& name, PlayerRecord& rec, bool own) {
     rec.CallerName = f.ReadLine(255);
   }
   f.Close();
-  if (own) {
-    for (int n = 0; n < 5; ++n)
-      if (rec.LandKey == kLandKeys[n]) LandOwned[n] = true;
-  }
+  if (own && LandOfKey(rec.LandKey) >= 0) LandOwned[LandOfKey(rec.LandKey)] = true;
+}
+
+// The land a land key stands for: exactly "land1" to "land5".
+int LandOfKey(const std::string& key) {
+  for (int n = 0; n < 5; ++n)
+    if (key == kLandKeys[n]) return n;
+  return -1;
 }
 
 // Write a player file: the 15 lines of the record.
@@ -147,6 +162,39 @@ void SavePlayer(const std::string& name, const PlayerRecord& rec) {
   Replace(file, out);
 }
 
+// Add what changed between two records onto base, 16-bit numbers wrapping.
+void AddChanges(PlayerRecord& base, const PlayerRecord& from, const PlayerRecord& to) {
+  const auto number = [](int16_t& b, int16_t f, int16_t t) { b = Add16(b, Sub16(t, f)); };
+  if (to.Alias.str() != from.Alias.str()) base.Alias = to.Alias;
+  if (to.LandKey.str() != from.LandKey.str()) base.LandKey = to.LandKey;
+  number(base.BaseLevel, from.BaseLevel, to.BaseLevel);
+  number(base.BasePoints, from.BasePoints, to.BasePoints);
+  number(base.DaysSurvived, from.DaysSurvived, to.DaysSurvived);
+  number(base.Money, from.Money, to.Money);
+  if (to.GiftFlag != from.GiftFlag) base.GiftFlag = to.GiftFlag;
+  for (int kind = 0; kind < kUnitKinds; ++kind)
+    number(UnitCount(base, kind), UnitCount(from, kind), UnitCount(to, kind));
+  if (to.CallerName.str() != from.CallerName.str()) base.CallerName = to.CallerName;
+}
+
+// Read, change and write a player file under its lock: what other nodes
+// wrote since from was read stays, and from's changes to to are added.
+void SavePlayerChanges(const std::string& name, const PlayerRecord& from, const PlayerRecord& to) {
+  const std::string file = PlayerFileName(name);
+  PlayerFileLock lock;
+  const uint16_t code = LockFile(file, lock.fd);
+  if (code == kDosFileNotFound) {
+    SavePlayer(name, to);
+    return;
+  }
+  if (code != kDosOk) FileError(code);
+  // An empty file holds nothing: the record as it was read stands for it.
+  PlayerRecord now = from;
+  LoadPlayer(name, now, /*own=*/false);
+  AddChanges(now, from, to);
+  SavePlayer(name, now);
+}
+
 // Add a caller's name to "list.dat" in one write. A list left by an editor
 // with a Ctrl-Z end mark (which ends the file for the reader) or without the
 // line end of its last line is mended first, under the list's lock, so that
@@ -163,6 +211,19 @@ void ReadPlayerList(PlayerListEntries& entries) {
   if (!f.Eof())
     for (auto& entry : entries) entry = f.ReadLine(255);
   f.Close();
+}
+
+// Whether the land table and the player list are there.
+bool EnrolmentFilesExist() { return EntryExists(kLandFile) && EntryExists(kListFile); }
+
+// Whether a line of "list.dat" names the player.
+bool PlayerListed(const std::string& callerName) {
+  TextFile f;
+  OpenForReading(f, kListFile);
+  bool listed = false;
+  while (!listed && !f.Eof()) listed = SamePlayer(f.ReadLine(255), callerName);
+  f.Close();
+  return listed;
 }
 
 // Read "lands.dat"; an empty file leaves the table as it was.

@@ -54,9 +54,24 @@ bool SamePlayer(const std::string& a, const std::string& b);
 void ReadNewDayFile();
 // own: the caller's record (sets LandOwned from its LandKey).
 void LoadPlayer(const std::string& name, PlayerRecord& rec, bool own);
+// Write a record as it is (a new player's file).
 void SavePlayer(const std::string& name, const PlayerRecord& rec);
+// Add onto base what changed from one record to another: each number gets
+// the difference (16-bit), a text or the flag takes the new value only
+// where it changed.
+void AddChanges(PlayerRecord& base, const PlayerRecord& from, const PlayerRecord& to);
+// Write the changes from one record to another into the player file, under
+// the file's lock, onto what the file holds now (AddChanges), so that the
+// changes other nodes wrote meanwhile stay. A missing file is written as to.
+void SavePlayerChanges(const std::string& name, const PlayerRecord& from, const PlayerRecord& to);
 void AppendPlayerList(const std::string& callerName);
 void ReadPlayerList(PlayerListEntries& entries);
+// Whether "lands.dat" and "list.dat" are there.
+bool EnrolmentFilesExist();
+// Whether any line of "list.dat" is that player's.
+bool PlayerListed(const std::string& callerName);
+// The land (0 to 4) a land key stands for, or -1.
+int LandOfKey(const std::string& key);
 void ReadLandTable(LandTable& table);
 void WriteLandTable(const LandTable& table);
 

@@ -10,6 +10,7 @@
 #include "game/enrol.h"
 
 PlayerRecord Player;
+PlayerRecord PlayerAtLoad;
 
 namespace {
 
@@ -41,17 +42,19 @@ void QuestionLoop() {
       WriteLine(0, 14, 0, "Or Your BBS USER NAME Was Not One Word...");
       Pause(3000);
       LoadPlayer(UserName, Player, /*own=*/true);
+      PlayerAtLoad = Player;
+      CompleteEnrolment(Player);
       return;
     }
     // Any other key: the question is asked again, the new-day file read first.
   }
 }
 
-// Save the caller's record and end the call.
+// Save the call's changes of the caller's record and end the call.
 [[noreturn]] void SaveAndQuit() {
   StatusLineOn = false;
   ClearScreen();
-  SavePlayer(UserName, Player);
+  SavePlayerChanges(UserName, PlayerAtLoad, Player);
   Terminate(kTermNormal);
 }
 
@@ -168,5 +171,6 @@ int GravlokProgram(int argc, char** argv) {
 // The game's variables at program load.
 void LoadGameState() {
   Player = {};
+  PlayerAtLoad = {};
   LoadGameFilesState();
 }

@@ -4,6 +4,9 @@
 
 // The caller's record for the whole call.
 extern PlayerRecord Player;
+// The caller's record as his file held it when it was loaded, with the
+// changes saved since (a battle's losses): what "g" saves is the difference.
+extern PlayerRecord PlayerAtLoad;
 
 // The game's main routine.
 void GravlokMain();

@@ -95,10 +95,11 @@ uint32_t SeedFor(const std::function<bool(uint32_t)>& want) {
   return 0;
 }
 
-// Fresh game state and a plain caller on the line (LocalMode off, no ANSI).
+// Fresh game state and a plain caller Dave on the line (LocalMode off, no ANSI).
 void PlainCaller() {
   LoadGameState();
   LoadBattleState();
+  UserName = "Dave";
   LocalMode = false;
   AnsiMode = false;
 }
@@ -344,8 +345,8 @@ TEST(BattleOutcome, ScoreFortyFightsAtThirtyFive) {
 }
 
 // The draws in their order: outcome, the defender's seven losses, the
-// attacker's seven; the defender's file written at once with every other
-// field unchanged, the attacker's losses only in memory.
+// attacker's seven; both files get their side's losses at once, every other
+// field unchanged.
 TEST(BattleDraws, OrderFilesAndMemory) {
   for (bool wantWin : {false, true}) {
     SCOPED_TRACE(wantWin ? "won" : "lost");
@@ -376,45 +377,48 @@ TEST(BattleDraws, OrderFilesAndMemory) {
     PlayerRecord defAfter = WithCounts(def, Minus(CountsOf(def), want.defender));
     EXPECT_EQ(RecordText(defAfter), f.h.ReadFile("Eve.dat"));
     EXPECT_EQ(Minus(attackerBefore, want.attacker), attackerAfter);
-    EXPECT_EQ(daveBefore, f.h.ReadFile("Dave.dat"));
+    const PlayerRecord daveAfter =
+        WithCounts(NewRecord("Blaze", "Dave"), Minus(FileCounts(daveBefore), want.attacker));
+    EXPECT_EQ(RecordText(daveAfter), f.h.ReadFile("Dave.dat"));
   }
 }
 
-// In a whole game: the defender's file holds its losses even when the
-// attacker hangs up, while the attacker's file changes only with "g"; both
-// follow the draws of one seed.
-TEST(BattleDraws, HangupKeepsTheAttackersFileAndGSavesIt) {
-  auto folder = [](DoorHarness& h) {
-    h.WriteFile("DOOR.SYS", DoorSys{}.Text());
+// In a whole game: both sides' losses are in their files as soon as the
+// battle is over, so an attacker who hangs up after it keeps them (he kept
+// his army); what he bought before the battle waits for "g" as before.
+TEST(BattleDraws, BothSidesKeepTheirLossesAndGSavesTheRest) {
+  struct Case {
+    bool win, quit;
+  };
+  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(std::string(c.win ? "won" : "lost") + (c.quit ? ", g" : ", hang-up"));
+    DoorHarness h;
+    h.WriteFile("DOOR.SYS", DoorSys{}.Text());  // the caller DAVE
     h.WriteFile("newday.dat", "");
     h.WriteFile("lands.dat", "2\r\nNorth\r\nBlaze\r\nSouth\r\nRaven\r\nEast\r\n\r\nWest\r\n\r\nMid\r\n\r\n");
-    h.WriteFile("list.dat", "Dave\r\nEve\r\n");
-    h.WritePlayer("Dave", "Blaze", "land1");
-    h.WritePlayer("Eve", "Raven", "land2");
-  };
-  DoorHarness hangup;
-  folder(hangup);
-  const std::string daveBefore = hangup.ReadFile("Dave.dat");
-  const std::string eveBefore = hangup.ReadFile("Eve.dat");
-  hangup.world.Caller("ya22");
-  hangup.world.carrierDropAt = 120000;
-  EXPECT_EQ(kTermCarrierLost, hangup.Run());
-  EXPECT_EQ(daveBefore, hangup.ReadFile("Dave.dat"));
-  const std::string eveAfter = hangup.ReadFile("Eve.dat");
-  EXPECT_NE(eveBefore, eveAfter);
-
-  DoorHarness quit;
-  folder(quit);
-  quit.world.Caller("ya22");
-  quit.world.Caller("g", 60000);
-  EXPECT_EQ(0, quit.Run());
-  EXPECT_EQ(eveAfter, quit.ReadFile("Eve.dat"));
-  const Counts eveLoss = Minus(FileCounts(eveBefore), FileCounts(eveAfter));
-  const Counts daveLoss = Minus(FileCounts(daveBefore), FileCounts(quit.ReadFile("Dave.dat")));
-  // Both sides' losses come from the one seed of the run.
-  const Draws d = Predict(quit.world.randomNumber, -1);
-  EXPECT_EQ(d.defender, eveLoss);
-  EXPECT_EQ(d.attacker, daveLoss);
+    h.WriteFile("list.dat", "DAVE\r\nEve\r\n");
+    h.WriteFile("win.ans", "WIN\r\n");
+    h.WriteFile("loose.ans", "LOOSE\r\n");
+    h.WriteFile("DAVE.dat", RecordText(WithCounts(NewRecord("Blaze", "DAVE"), {9, 9, 9, 9, 9, 9, 9})));
+    h.WriteFile("Eve.dat", RecordText(WithCounts(NewRecord("Raven", "Eve"), {9, 9, 9, 9, 9, 9, 9})));
+    const std::string daveBefore = h.ReadFile("DAVE.dat");
+    const std::string eveBefore = h.ReadFile("Eve.dat");
+    // 9s give 5 + 3 + 4 + 1 + 1 + 5 + 1 = 20 points on each side, and Eve's level 1 one more: -1.
+    h.world.randomNumber = SeedFor([&](uint32_t s) { return Predict(s, -1).won == c.win; });
+    const Draws d = Predict(h.world.randomNumber, -1);
+    for (const char* key : {"y", "b", "7", "q", "a", "2", "2"}) h.world.Caller(key, 10000);
+    if (c.quit)
+      h.world.Caller("g", 60000);
+    else
+      h.world.carrierDropAt = 200000;
+    EXPECT_EQ(c.quit ? 0 : kTermCarrierLost, h.Run());
+    EXPECT_NE(std::string::npos, h.world.sent.find(c.win ? "WIN" : "LOOSE"));
+    EXPECT_EQ(Minus(FileCounts(eveBefore), d.defender), FileCounts(h.ReadFile("Eve.dat")));
+    Counts dave = Minus(FileCounts(daveBefore), d.attacker);
+    if (c.quit) dave[6] = Add16(dave[6], 1);  // the gas launcher
+    EXPECT_EQ(dave, FileCounts(h.ReadFile("DAVE.dat")));
+    EXPECT_EQ(c.quit ? "9700" : "10000", SplitCrLf(h.ReadFile("DAVE.dat")).at(5));
+  }
 }
 
 // A caller whose alias is not his BBS name finds his own list entry, in any

@@ -1,6 +1,7 @@
 // Enrolments on two nodes at once: the land table is read again under its
 // lock before a claim is written, so no claim is lost.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,7 +111,69 @@ TEST_F(EnrolRaceTest, GameFilledMeanwhileIsRefusedWithoutAPlayerFile) {
   EXPECT_NE(h.world.sent.find("Sorry! There are already 5 players playing! Try Again Later!"), std::string::npos);
   EXPECT_EQ(h.ReadFile("lands.dat"), Lands(5, {"P1", "", "", "", ""}));
   EXPECT_FALSE(h.Exists("Dave.dat"));
-  EXPECT_EQ(h.ReadFile("list.dat"), "Dave\r\n");
+  EXPECT_EQ(h.ReadFile("list.dat"), "");
+}
+
+// The file whose save a killed enrolment dies in.
+std::string killIn;
+
+// Kill the program when the temporary file of killIn is written, before it
+// replaces the old file.
+void KillInTheSave(const std::string& temp) {
+  if (temp.find("." + killIn + ".tmp") != std::string::npos) ::raise(SIGKILL);
+}
+
+// An enrolment killed in any of its saves leaves no land without a player
+// and no list line without a file: the next call enrols or loads him, and
+// his land, the count and his list line are recorded once; what the killed
+// save left is removed by the next save of that file. (The land table was
+// written first: a kill before the player file left land 3 claimed by
+// nobody, so "y" ended with "File not found" and an enrolment took a second
+// land.)
+TEST_F(EnrolRaceTest, AKilledEnrolmentIsCompletedByTheNextCall) {
+  struct Case {
+    const char* killIn;  // the file whose save is killed; "" for a list line lost by a kill after the table
+    std::vector<std::string> next;  // the next call's keys
+  };
+  const Case cases[] = {
+      {"Dave.dat", {"n", "y", "Alpha\r", "3", "y", "g"}},
+      {"lands.dat", {"y", "g"}},
+      {"lands.dat", {"n", "y", "g"}},  // answering "n" by mistake
+      {"", {"y", "g"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.killIn) + " then " + c.next.front());
+    DoorHarness h;
+    Prepare(h);
+    Caller(h, "Dave");
+    if (*c.killIn != '\0') {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        killIn = c.killIn;
+        BeforeReplaceHook = KillInTheSave;
+        for (const std::string k : {"n", "y", "Alpha\r", "3"}) h.world.Caller(k, kKeyGap);
+        h.Run();
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      EXPECT_TRUE(h.Exists("." + std::string(c.killIn) + ".tmp" + std::to_string(child)));
+      EXPECT_EQ(h.ReadFile("list.dat"), "");
+    } else {
+      h.WriteFile("Dave.dat", NewPlayerFile("Alpha", 3, "Dave"));
+      h.WriteFile("lands.dat", Lands(1, {"", "", "Alpha", "", ""}));
+    }
+    for (const auto& k : c.next) h.world.Caller(k, kKeyGap);
+    EXPECT_EQ(h.Run(), 0);
+    EXPECT_EQ(h.world.sent.find("File not found"), std::string::npos);
+    EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Alpha", 3, "Dave"));
+    EXPECT_EQ(h.ReadFile("lands.dat"), Lands(1, {"", "", "Alpha", "", ""}));
+    EXPECT_EQ(h.ReadFile("list.dat"), "Dave\r\n");
+    for (const auto& e : fs::directory_iterator(h.dir))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
 }
 
 // The pipes of one node process: it says when it is at the lock, then waits
@@ -185,7 +248,8 @@ TEST_F(EnrolRaceTest, TwoNodesRacingForOneLandBothEnrol) {
   EXPECT_EQ(h.ReadFile("lands.dat"), Lands(2, {"", "", winner, loser, ""}));
   EXPECT_EQ(h.ReadFile("Anna.dat"), NewPlayerFile("Alpha", annaWon ? 3 : 4, "Anna"));
   EXPECT_EQ(h.ReadFile("Bert.dat"), NewPlayerFile("Bravo", annaWon ? 4 : 3, "Bert"));
-  EXPECT_EQ(h.ReadFile("list.dat"), "Anna\r\nBert\r\n");
+  // Each list line is added once its player's land is in the table.
+  EXPECT_EQ(h.ReadFile("list.dat"), annaWon ? "Anna\r\nBert\r\n" : "Bert\r\nAnna\r\n");
   for (const auto& e : fs::directory_iterator(h.dir))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
   for (int fd : {anna.atLock, anna.go, bert.atLock, bert.go}) ::close(fd);

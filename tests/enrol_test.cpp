@@ -96,7 +96,7 @@ TEST(Enrol, EachLandCanBeClaimedWithItsConfirmation) {
   }
 }
 
-TEST(Enrol, CountFiveIsRefusedAfterTheListLineAnyOtherCountGoesOn) {
+TEST(Enrol, CountFiveIsRefusedWithoutAListLineAnyOtherCountGoesOn) {
   struct Case {
     int count;
     bool refused;
@@ -108,7 +108,7 @@ TEST(Enrol, CountFiveIsRefusedAfterTheListLineAnyOtherCountGoesOn) {
     h.WriteFile("list.dat", "Ann\r\n");
     Keys(h, {"n", "y", "Late\r", "2", "y", "g"});
     EXPECT_EQ(h.Run(), 0) << c.count;
-    EXPECT_EQ(h.ReadFile("list.dat"), "Ann\r\nDave\r\n") << c.count;
+    EXPECT_EQ(h.ReadFile("list.dat"), c.refused ? "Ann\r\n" : "Ann\r\nDave\r\n") << c.count;
     EXPECT_EQ(Count(h.world.sent, kFull), c.refused ? 1u : 0u) << c.count;
     if (c.refused) {
       EXPECT_EQ(h.world.sent.find(kClaimPrompt), std::string::npos);
@@ -188,30 +188,53 @@ TEST(Enrol, EmptyOrBlankAliasIsAskedAgain) {
   }
 }
 
-// A caller who enrols twice in one call: the second file replaces the
-// first, the list and the count grow again, the first land keeps the first
-// alias, and the call holds both lands (the map of the lower one, both
-// "Ruler Of" lines) with the new player's status.
-TEST(Enrol, TwoEnrolmentsInOneCallHoldBothLands) {
-  DoorHarness h;
-  Prepare(h);
-  for (int n = 1; n <= 5; ++n) h.WriteFile("map" + std::to_string(n) + ".ans", "MAP-" + std::to_string(n) + "\r\n");
-  Keys(h, {"n", "y", "Alpha\r", "2", "n", "y", "Beta\r", "4", "y", "m", " ", "s", " ", "g"});
-  EXPECT_EQ(h.Run(), 0);
-  EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Beta", 4));
-  EXPECT_EQ(h.ReadFile("list.dat"), "Dave\r\nDave\r\n");
-  EXPECT_EQ(h.ReadFile("lands.dat"), Lands(2, {"", "Alpha", "", "Beta", ""}));
-  EXPECT_EQ(LandOwned, (std::array<bool, 5>{false, true, false, true, false}));
-  EXPECT_EQ(Count(h.world.sent, "MAP-2"), 1u);
-  EXPECT_EQ(h.world.sent.find("MAP-4"), std::string::npos);
-  // The status screen: the last screen before the quit.
-  const size_t from = h.world.sent.rfind("Alias: Beta");
-  ASSERT_NE(from, std::string::npos);
-  const std::string status = h.world.sent.substr(from);
-  EXPECT_TRUE(InOrder(status, {"Ruler Of: Land Group 2", "Ruler Of: Land Group 4", "Days Survived: ", "0",
-                               "Base Level: 1", "Tx2d Robots: 5", "Hit [ANY KEY] To Continue..."}));
-  for (const char* other : {"Tanks", "Jets", "Missle", "Guns", "Trs8-1", "Gas"})
-    EXPECT_EQ(status.find(other), std::string::npos) << other;
+// A caller whose player file exists is not enrolled again: a line says he
+// plays already, a pause, and the question again (a level-3 player with
+// $25,000 and an army of 9s who answered "n" was rewritten as a fresh
+// player, while his old land kept his old alias; a caller who enrolled twice
+// in one call held two lands).
+TEST(Enrol, AnExistingPlayerIsNotEnrolledAgain) {
+  const std::string veteran = CrLf({"Warlord", "land2", "3", "3000", "7", "25000", "t", "9", "9", "9", "9", "9",
+                                    "9", "9", "Dave"});
+  const std::string kPlaying = "You Are Already Playing Gravlok! Enter \"y\" At The Question....";
+  struct Case {
+    const char* name;
+    bool hasFile;
+    std::vector<std::string> keys;
+    std::string file, lands, list;
+  };
+  const Case cases[] = {
+      {"a veteran answers n", true, {"n", "y", "g"}, veteran, Lands(1, {"", "Warlord", "", "", ""}), "Dave\r\n"},
+      {"a second enrolment in one call", false, {"n", "y", "Alpha\r", "2", "n", "y", "g"}, NewPlayerFile("Alpha", 2),
+       Lands(1, {"", "Alpha", "", "", ""}), "Dave\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorHarness h;
+    Prepare(h, c.hasFile ? Lands(1, {"", "Warlord", "", "", ""}) : Lands(0, {"", "", "", "", ""}));
+    if (c.hasFile) {
+      h.WriteFile("Dave.dat", veteran);
+      h.WriteFile("list.dat", "Dave\r\n");
+    }
+    SnapshotClock clock(h.world.clock);
+    Keys(h, c.keys);
+    EXPECT_EQ(h.RunMain([&] {
+      LoadGameState();
+      gClock = &clock;
+      GravlokMain();
+    }), 0);
+    gClock = &h.world.clock;
+    EXPECT_EQ(Count(h.world.sent, kPlaying), 1u);
+    EXPECT_TRUE(InOrder(h.world.sent, {kQuestion, kPlaying, kQuestion})) << h.world.sent;
+    EXPECT_EQ(h.ReadFile("Dave.dat"), c.file);
+    EXPECT_EQ(h.ReadFile("lands.dat"), c.lands);
+    EXPECT_EQ(h.ReadFile("list.dat"), c.list);
+    // The line stands alone on the screen for 3000 ms.
+    bool shown = false;
+    for (size_t i = 0; i < clock.shots.size(); ++i)
+      shown = shown || (clock.pauses[i] == 3000 && clock.shots[i].RowText(1) == kPlaying);
+    EXPECT_TRUE(shown);
+  }
 }
 
 TEST(Enrol, NotOneWordEndsTheCallWithoutWritingAnything) {
@@ -226,8 +249,11 @@ TEST(Enrol, NotOneWordEndsTheCallWithoutWritingAnything) {
   EXPECT_FALSE(h.Exists("Dave.dat"));
 }
 
-TEST(Enrol, EndsBetweenTheListLineAndTheClaimLeaveOnlyTheListLine) {
-  // A hang-up at the claim prompt; then the game folder without lands.dat.
+// A hang-up at the claim prompt leaves no list line (it left one without a
+// player file, which ended the call of whoever attacked that realm); a game
+// folder without lands.dat or list.dat ends with "File not found" before
+// anything is written.
+TEST(Enrol, EndsBeforeTheClaimLeaveNothing) {
   DoorHarness h;
   const std::string lands = Lands(0, {"", "", "", "", ""});
   Prepare(h, lands);
@@ -235,7 +261,7 @@ TEST(Enrol, EndsBetweenTheListLineAndTheClaimLeaveOnlyTheListLine) {
   h.world.carrierDropAt = 6 * kKeyGap;
   EXPECT_EQ(h.Run(), 1);
   EXPECT_NE(h.world.sent.find(kClaimPrompt), std::string::npos);
-  EXPECT_EQ(h.ReadFile("list.dat"), "Dave\r\n");
+  EXPECT_EQ(h.ReadFile("list.dat"), "");
   EXPECT_EQ(h.ReadFile("lands.dat"), lands);
   EXPECT_FALSE(h.Exists("Dave.dat"));
 
@@ -244,7 +270,7 @@ TEST(Enrol, EndsBetweenTheListLineAndTheClaimLeaveOnlyTheListLine) {
   fs::remove(missing.dir + "lands.dat");
   Keys(missing, {"n", "y", "Alpha\r", "1"});
   EXPECT_EQ(missing.Run(), 2);
-  EXPECT_EQ(missing.ReadFile("list.dat"), "Dave\r\n");
+  EXPECT_EQ(missing.ReadFile("list.dat"), "");
   EXPECT_FALSE(missing.Exists("Dave.dat"));
 
   DoorHarness noList;
@@ -254,6 +280,7 @@ TEST(Enrol, EndsBetweenTheListLineAndTheClaimLeaveOnlyTheListLine) {
   EXPECT_EQ(noList.Run(), 2);
   EXPECT_FALSE(noList.Exists("list.dat"));
   EXPECT_EQ(noList.ReadFile("lands.dat"), lands);
+  EXPECT_FALSE(noList.Exists("Dave.dat"));
 }
 
 TEST(Enrol, LandTableScreenPutsTheOwnersBesideTheirLandsLocally) {

@@ -196,9 +196,9 @@ TEST(GameFilesList, FirstFiveEntriesAndOneLinePerAppend) {
   EXPECT_EQ(empty[0], "Kept");
 }
 
-// A list as an editor may leave it: a Ctrl-Z end mark (the reader stops
-// there) is dropped and a last line without its line end (CR counts as one)
-// is ended, so the appended name is the next entry the reader finds.
+// A list as an editor may leave it: a Ctrl-Z end mark at its end is dropped
+// and a last line without its line end (CR counts as one) is ended, so the
+// appended name is the next entry the reader finds.
 TEST(GameFilesList, AppendMendsAnEditedListEnd) {
   struct Case {
     const char* before;
@@ -225,6 +225,142 @@ TEST(GameFilesList, AppendMendsAnEditedListEnd) {
     Lines got;
     for (const auto& e : entries) got.push_back(e.str());
     EXPECT_EQ(c.entries, got);
+  }
+}
+
+// The fifteen lines of a player file with these values.
+std::string PlayerText(const std::string& alias, int level, int points, int money, char gift,
+                       const std::vector<int>& units) {
+  Lines lines = {alias, "land1", std::to_string(level), std::to_string(points), "0", std::to_string(money),
+                 std::string(1, gift)};
+  for (int u : units) lines.push_back(std::to_string(u));
+  lines.push_back("Dave");
+  return CrLf(lines);
+}
+
+// What another node writes into Dave.dat while this call runs.
+std::function<void(PlayerRecord&)> otherNode;
+
+// The other node's write, made just before this call's "g" takes the file's
+// lock: read, changed, written back whole.
+void OtherNodeWrites() {
+  BeforeLockHook = nullptr;
+  PlayerRecord rec;
+  LoadPlayer("Dave", rec, false);
+  otherNode(rec);
+  SavePlayer("Dave", rec);
+}
+
+// A call's "g" adds its own changes to what the file holds by then, so a
+// write of another node in the meantime stays (an online defender's "g"
+// wrote his record from memory over the battle's losses: units 10 that
+// the battle took to 6,5,10,6,9,6,10 were 10 again).
+TEST(GameFilesSaves, TheChangesOfTwoNodesAddUp) {
+  struct Case {
+    const char* what;
+    std::string before;                        // Dave.dat when the call loads it
+    std::vector<std::string> keys;             // the call
+    std::function<void(PlayerRecord&)> other;  // the other node's change
+    std::string after;
+  };
+  const std::vector<int> tens(7, 10), nines(7, 9);
+  const Case cases[] = {
+      {"a battle while he buys a gas launcher", PlayerText("Blaze", 1, 0, 10000, 't', tens), {"y", "b", "7", "q", "g"},
+       [](PlayerRecord& r) {
+         const int16_t losses[kUnitKinds] = {4, 5, 0, 4, 1, 4, 0};
+         for (int k = 0; k < kUnitKinds; ++k) UnitCount(r, k) = Sub16(UnitCount(r, k), losses[k]);
+       },
+       PlayerText("Blaze", 1, 0, 9700, 't', {6, 5, 10, 6, 9, 6, 11})},
+      {"the gift while a battle takes a unit of each", PlayerText("Blaze", 1, 0, 10000, 'f', tens), {"y", "g"},
+       [](PlayerRecord& r) {
+         for (int k = 0; k < kUnitKinds; ++k) UnitCount(r, k) = Sub16(UnitCount(r, k), 1);
+       },
+       PlayerText("Blaze", 1, 0, 15000, 't', nines)},
+      {"16-bit money wraps", PlayerText("Blaze", 1, 0, 30000, 'f', tens), {"y", "g"},
+       [](PlayerRecord& r) { r.Money = Add16(r.Money, 100); }, PlayerText("Blaze", 1, 0, -30436, 't', tens)},
+      {"a text only where this call changed it", PlayerText("Blaze", 1, 0, 25000, 't', tens),
+       {"y", "u", "y", "g"},
+       [](PlayerRecord& r) {
+         r.Alias = "Blaze II";
+         r.Money = Add16(r.Money, 5);
+       },
+       PlayerText("Blaze II", 2, 1000, 5005, 't', tens)},
+      {"nobody else writes", PlayerText("Blaze", 1, 0, 10000, 't', tens), {"y", "b", "7", "q", "g"}, nullptr,
+       PlayerText("Blaze", 1, 0, 9700, 't', {10, 10, 10, 10, 10, 10, 11})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DoorHarness h;
+    DoorSys sys;
+    sys.name = "Dave";
+    h.WriteFile("DOOR.SYS", sys.Text());
+    h.WriteFile("newday.dat", "");
+    h.WriteFile("Dave.dat", c.before);
+    for (const auto& k : c.keys) h.world.Caller(k, 10000);
+    otherNode = c.other;
+    BeforeLockHook = c.other ? OtherNodeWrites : nullptr;
+    EXPECT_EQ(h.Run(), 0);
+    EXPECT_EQ(BeforeLockHook, nullptr) << "the other node never wrote";
+    BeforeLockHook = nullptr;
+    EXPECT_EQ(h.ReadFile("Dave.dat"), c.after);
+  }
+}
+
+// In a game file a Ctrl-Z is an ordinary character: texts keep it, a number
+// line holding one is a bad number, and the lines after it are read (it
+// ended the file: a money line "5^Z" loaded as 5 with every later field
+// empty, and "g" saved that; in list.dat it hid every later realm).
+TEST(GameFilesCtrlZ, AnOrdinaryCharacterInGameFiles) {
+  const std::string aliasWithZ = CrLf({"Bl\x1aze", "land1", "1", "0", "0", "10000", "t", "1", "2", "3", "4", "5",
+                                       "6", "7", "Dave"});
+  const std::string moneyWithZ = CrLf({"Blaze", "land1", "1", "0", "0", "5\x1a", "t", "1", "2", "3", "4", "5",
+                                       "6", "7", "Dave"});
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::function<std::string()> op;  // what was read
+    int code;
+    std::string read;
+  };
+  const Case cases[] = {
+      {"a text keeps it, the later lines are read", {{"Dave.dat", aliasWithZ}},
+       [] {
+         PlayerRecord rec;
+         LoadPlayer("Dave", rec, false);
+         SavePlayer("Dave", rec);
+         return rec.Alias.str() + "|" + NumberText(rec.GasLaunchers) + "|" + rec.CallerName.str();
+       },
+       0, "Bl\x1aze|7|Dave"},
+      {"a number line holding one is a bad number", {{"Dave.dat", moneyWithZ}},
+       [] {
+         PlayerRecord rec;
+         LoadPlayer("Dave", rec, false);
+         return std::string("loaded");
+       },
+       106, ""},
+      {"the list goes on after it", {{"list.dat", "Dave\r\n\x1a\r\nEve\r\n"}},
+       [] {
+         PlayerListEntries e;
+         ReadPlayerList(e);
+         return e[0].str() + "|" + e[1].str() + "|" + e[2].str();
+       },
+       0, "Dave|\x1a|Eve"},
+      {"a land name keeps it", {{"lands.dat", CrLf({"1", "No\x1arth", "Rex", "East", ""})}},
+       [] {
+         LandTable t;
+         ReadLandTable(t);
+         return t.LandName[0].str() + "|" + t.LandRuler[0].str() + "|" + t.LandName[1].str();
+       },
+       0, "No\x1arth|Rex|East"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DoorHarness h;
+    for (const auto& [name, content] : c.files) h.WriteFile(name, content);
+    std::string read;
+    EXPECT_EQ(h.RunMain([&] { read = c.op(); }), c.code);
+    EXPECT_EQ(read, c.read);
+    for (const auto& [name, content] : c.files) EXPECT_EQ(h.ReadFile(name), content) << name;
   }
 }
 
@@ -366,6 +502,13 @@ TEST(GameFilesAtomic, KillBeforeRenameLeavesTheOldFile) {
     const std::string temp = std::string(".") + c.file + ".tmp" + std::to_string(child);
     ASSERT_TRUE(h.Exists(temp)) << c.file;
     EXPECT_EQ(h.ReadFile(temp), c.newContent) << c.file;
+    // The next save of the file removes what the killed one left; the
+    // temporary file of a program still running stays.
+    const std::string live = std::string(".") + c.file + ".tmp1";
+    h.WriteFile(live, "pid 1 runs");
+    EXPECT_EQ(h.RunMain(c.write), 0);
+    EXPECT_EQ(h.ReadFile(c.file), c.newContent) << c.file;
+    EXPECT_EQ(TempNames(h), std::vector<std::string>{live}) << c.file;
   }
 }
 

@@ -367,14 +367,13 @@ class ScenarioTest : public ::testing::Test {
       if (HasFatalFailure()) return;
     }
   }
-  // The sixth caller: his name joins the list, then the count of 5 turns
-  // him away before the claim, with exit code 0 and no player file.
+  // The sixth caller: the count of 5 turns him away before the claim, with
+  // exit code 0, no player file and no list line.
   void RefuseSixth() {
     SCOPED_TRACE("the sixth caller");
     Call sixth(h, g, "Fay");
     sixth.Keys({"n", "y", "Latecomer\r"});
     EXPECT_EQ(0, sixth.Run());
-    g.list.push_back("Fay");
     ExpectFolder(h, g);
     EXPECT_FALSE(h.Exists("Fay.dat"));
     // The refusal, then the screen the exit routine clears.
@@ -495,8 +494,9 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
     call.HangUpAfter(3000 + 5000 + 1000);  // back at the main menu
     EXPECT_EQ(kTermCarrierLost, call.Run());
     EXPECT_EQ(-1, BattleScore);
-    // Ann's losses are in her file at once; Eli's jet and losses are gone.
+    // Both sides' losses are in their files at once; Eli's jet is gone.
     Lose(P("Ann").units, d.defender);
+    Lose(P("Eli").units, d.attacker);
     const std::string log = h.ReadFile("ERROR001.ERR");
     EXPECT_NE(std::string::npos, log.find("Carrier Lost"));
     g.files["ERROR001.ERR"] = log;  // and no later call adds to it
@@ -508,9 +508,11 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
     SCOPED_TRACE("Eli buys robots, wins against Dee (realm 4), loses against Cyd (realm 3), quits");
     Call call(h, g, "Eli");
     call.Keys({"y", "b", "1", "q"});
-    P("Eli").units[0] = 6;
+    P("Eli").units[0] = static_cast<int16_t>(P("Eli").units[0] + 5);
     P("Eli").money = 0;
-    // 21 points against Dee's 21 and her level 3: -10.
+    // Eli's points after his losses against Dee's and her level 3: below 23.
+    const int firstPoints = TablePoints(P("Eli").units) - 10 - TablePoints(P("Dee").units);
+    ASSERT_LT(firstPoints, 23 - 19);
     const Draws& first = call.Attack(4, /*win=*/true);
     // At most 19 more: the second battle is drawn below 23 too.
     const Draws& second = call.Attack(3, /*win=*/false);
@@ -521,7 +523,7 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
     const int secondPoints = TablePoints(P("Eli").units) - 1 - TablePoints(P("Cyd").units);
     Lose(P("Cyd").units, second.defender);
     Lose(P("Eli").units, second.attacker);
-    EXPECT_EQ(-10 + secondPoints, BattleScore);
+    EXPECT_EQ(firstPoints + secondPoints, BattleScore);
     ExpectFolder(h, g);
     EXPECT_EQ((Lines{"And The Result Is......", "And The Result Is....."}),
               OneLiners(call.screens, {"And The Result Is.....", "And The Result Is......"}));

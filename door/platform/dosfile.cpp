@@ -102,16 +102,17 @@ uint16_t OpenWith(std::FILE*& f, const std::string& path, const char* mode) {
 }  // namespace
 
 // Open for reading.
-uint16_t TextFile::OpenRead(const std::string& path) {
+uint16_t TextFile::OpenRead(const std::string& path, bool ctrlZEnds) {
   eof_ = false;
+  ctrlZEnds_ = ctrlZEnds;
   return OpenWith(f_, ResolveName(path), "rb");
 }
 
-// The next byte without taking it; -1 at the end (a Ctrl-Z ends the file).
+// The next byte without taking it; -1 at the end (a Ctrl-Z may end the file).
 int TextFile::Peek() {
   if (eof_ || f_ == nullptr) return -1;
   int c = std::getc(f_);
-  if (c == EOF || c == 26) {
+  if (c == EOF || (c == kCtrlZ && ctrlZEnds_)) {
     eof_ = true;
     return -1;
   }

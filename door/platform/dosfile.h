@@ -69,11 +69,11 @@ class ScreenFile {
   bool atEnd_ = false, failed_ = false;
 };
 
-// A text file read line by line: lines end with CR LF, LF or CR; a Ctrl-Z
-// ends the file.
 // Whether the path names a directory (a link to one counts).
 bool IsDirectory(const std::string& path);
 
+// A text file read line by line: lines end with CR LF, LF or CR; a Ctrl-Z
+// ends the file unless it is opened to take it as an ordinary character.
 class TextFile {
  public:
   TextFile() = default;
@@ -82,10 +82,10 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
 
   // Each returns a DOS error number, 0 when the file is open.
-  uint16_t OpenRead(const std::string& path);
+  uint16_t OpenRead(const std::string& path, bool ctrlZEnds = true);
 
   bool IsOpen() const { return f_ != nullptr; }
-  // End of file: nothing left to read (a Ctrl-Z counts as the end).
+  // End of file: nothing left to read (a Ctrl-Z that ends the file counts).
   bool Eof();
   // The rest of the current line, its first max characters kept, and the
   // line end skipped. Empty at the end of the file.
@@ -103,4 +103,5 @@ class TextFile {
   int Get();
   std::FILE* f_ = nullptr;
   bool eof_ = false;
+  bool ctrlZEnds_ = true;
 };

@@ -2,7 +2,9 @@
 // locked against a replacement.
 #include "door/platform/sharedfile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +63,29 @@ bool LockExclusive(int fd) {
   return true;
 }
 
+// The temporary file of this program for a file of the folder: "." + the
+// file's name + kind + the process number.
+std::string TempPath(const std::string& folder, const std::string& base, const char* kind) {
+  return folder + "." + base + kind + std::to_string(::getpid());
+}
+
+// Remove the temporary files that killed programs left for a file of the
+// folder: those of the kind whose process is gone (a live one's is its own).
+void RemoveStaleTemps(const std::string& folder, const std::string& base, const char* kind) {
+  DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (d == nullptr) return;
+  const std::string prefix = "." + base + kind;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string digits = name.substr(prefix.size());
+    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(digits));
+    if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) ::unlink((folder + name).c_str());
+  }
+  ::closedir(d);
+}
+
 }  // namespace
 
 // Replace a file with content at once, through a flushed temporary file.
@@ -69,7 +94,8 @@ uint16_t ReplaceFile(const std::string& name, std::string_view content) {
   const std::string::size_type slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string temp = folder + "." + base + ".tmp" + std::to_string(::getpid());
+  const std::string temp = TempPath(folder, base, ".tmp");
+  RemoveStaleTemps(folder, base, ".tmp");
 
   FdGuard out;
   out.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -146,8 +172,9 @@ uint16_t AppendLog(const std::string& name, std::string_view header, std::string
       const std::string::size_type slash = path.rfind('/');
       const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
       const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+      RemoveStaleTemps(folder, base, ".new");
       FdGuard temp;
-      temp.unlinkPath = folder + "." + base + ".new" + std::to_string(::getpid());
+      temp.unlinkPath = TempPath(folder, base, ".new");
       temp.fd = ::open(temp.unlinkPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
       if (temp.fd < 0) return LastError();
       if (!WriteAll(temp.fd, whole)) return LastError();

@@ -8,7 +8,8 @@
 
 // Replace a file with content at once: a temporary file in the same folder
 // (".<name>.tmp<pid>") is written, flushed to the disk and renamed over the
-// old one, so the file always holds either its old or its new content.
+// old one, so the file always holds either its old or its new content. The
+// temporary files of the same file that killed programs left are removed.
 uint16_t ReplaceFile(const std::string& name, std::string_view content);
 
 // Add text and CR LF to an existing file in one appending write, under the
