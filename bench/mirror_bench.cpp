@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "door/console/console.h"
 #include "door/console/output.h"
 #include "door/platform/fake.h"
 #include "door/platform/screen.h"
 #include "door/runtime/doorvars.h"
 #include "door/runtime/startup.h"
 #include "door/sysop/statusline.h"
+#include "door/sysop/sysop.h"
 
 namespace {
 
@@ -21,9 +23,9 @@ struct MirrorDoor {
   MirrorDoor() {
     world.Install();
     LoadDoorState();
-    LocalMode = true;
-    Snoop = true;
-    StatusLineOn = false;
+    Door.LocalMode = true;
+    Console.Snoop = true;
+    Sysop.StatusLineOn = false;
   }
 };
 
@@ -88,7 +90,7 @@ BENCHMARK(BM_MirrorAnsiArt);
 // clock tick of every SendString.
 void BM_SendPlainTextToLine(benchmark::State& state) {
   MirrorDoor door;
-  LocalMode = false;
+  Door.LocalMode = false;
   const std::vector<std::string> chunks = PlainChunks();
   std::size_t bytes = 0;
   for (const auto& c : chunks) bytes += c.size();

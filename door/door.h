@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "door/console/ansifile.h"
+#include "door/console/console.h"
 #include "door/console/fossil.h"
 #include "door/console/keys.h"
 #include "door/console/lineinput.h"
@@ -23,6 +24,7 @@
 #include "door/runtime/text.h"
 #include "door/sysop/chat.h"
 #include "door/sysop/statusline.h"
+#include "door/sysop/sysop.h"
 
 // Pause for ms milliseconds (a hang-up ends the pause early).
 void Pause(uint32_t ms);

@@ -41,7 +41,7 @@ void QuestionLoop() {
       WriteLine(0, 15, 0, "If Gravlok Crashes It\"s Because Your File Was Not Found");
       WriteLine(0, 14, 0, "Or Your BBS USER NAME Was Not One Word...");
       Pause(3000);
-      LoadPlayer(UserName, Player, /*own=*/true);
+      LoadPlayer(Door.UserName, Player, /*own=*/true);
       PlayerAtLoad = Player;
       CompleteEnrolment(Player);
       return;
@@ -52,9 +52,9 @@ void QuestionLoop() {
 
 // Save the call's changes of the caller's record and end the call.
 [[noreturn]] void SaveAndQuit() {
-  StatusLineOn = false;
+  Sysop.StatusLineOn = false;
   ClearScreen();
-  SavePlayerChanges(UserName, PlayerAtLoad, Player);
+  SavePlayerChanges(Door.UserName, PlayerAtLoad, Player);
   Terminate(kTermNormal);
 }
 
@@ -108,22 +108,22 @@ int LocalCursorRow() { return LocalWhereY(); }
 
 // Alt-C on the local keyboard: the sysop's chat.
 void ChatHook() {
-  SysopKeysOn = false;
+  Console.SysopKeysOn = false;
   SysopChat();
-  SysopKeysOn = true;
+  Console.SysopKeysOn = true;
 }
 
 // Ctrl-T: the caller's remaining minutes.
 void TimeHook() {
-  UserKeysOn = false;
+  Console.UserKeysOn = false;
   NewLine();
-  WriteLine(0, 15, 0, "Time Remaining : " + NumberText(TimeLeft) + " Minutes");
-  UserKeysOn = true;
+  WriteLine(0, 15, 0, "Time Remaining : " + NumberText(Door.TimeLeft) + " Minutes");
+  Console.UserKeysOn = true;
 }
 
 // End the call when the caller's name cannot serve as a file name.
 void RequirePlainUserName() {
-  if (PlainFileName(UserName)) return;
+  if (PlainFileName(Door.UserName)) return;
   WriteLine(0, 15, 0, "Sorry! Your BBS user-name can not be used as a file name.");
   Pause(3000);
   Terminate(kTermNormal);
@@ -131,30 +131,29 @@ void RequirePlainUserName() {
 
 // The game's main routine: the door set up for the game, then the game.
 void GravlokMain() {
-  DropFileKind = kDropDoorSys;
   // Before the drop file is read, so that a missing DOOR.SYS is logged.
-  ExitHook = Trapexit;
-  GetDorinfo(NodeNumber, DropPath);
-  NodeNumber = "001";
-  ProgramName = "Gravlok V1.0";
-  SysopKeys[0].Key = std::string("\0\x2e", 2);
-  SysopKeys[0].Handler = ChatHook;
-  SysopKeysOn = true;
-  UserKeys[0].Key = "\x14";
-  UserKeys[0].Handler = TimeHook;
-  UserKeysOn = true;
-  ExtendedInfo = false;
-  if (!LocalMode) {
+  Door.ExitHook = Trapexit;
+  GetDorinfo(Door.NodeNumber, Door.DropPath);
+  Door.NodeNumber = "001";
+  Door.ProgramName = "Gravlok V1.0";
+  Console.SysopKeys[0].Key = std::string("\0\x2e", 2);
+  Console.SysopKeys[0].Handler = ChatHook;
+  Console.SysopKeysOn = true;
+  Console.UserKeys[0].Key = "\x14";
+  Console.UserKeys[0].Handler = TimeHook;
+  Console.UserKeysOn = true;
+  Door.ExtendedInfo = false;
+  if (!Door.LocalMode) {
     if (!OpenFossil()) {
       LocalPrint("\aFossil not installed\r\n");
       // No line to send the end's clear screen to.
-      LocalMode = true;
+      Door.LocalMode = true;
       Terminate(kTermNoLineDriver);
     }
     LocalPrint("Fossil Active\r\n");
   }
   SetColor(0, 15, 0);
-  StatusLineOn = true;
+  Sysop.StatusLineOn = true;
   DrawStatusLine();
   Welcome();
   QuestionLoop();

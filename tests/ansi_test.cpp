@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/console/ansi.h"
+#include "door/console/console.h"
 #include "door/console/output.h"
 #include "door/platform/screen.h"
 
@@ -60,8 +61,8 @@ TEST_F(AnsiTest, ColorSequencesSetInterpreterAndScreenColour) {
     SetUp();
     Push(c.seqs);
     std::string name = c.seqs.back();
-    EXPECT_EQ(AnsiFore, c.fore) << name;
-    EXPECT_EQ(AnsiBack, c.back) << name;
+    EXPECT_EQ(Console.AnsiFore, c.fore) << name;
+    EXPECT_EQ(Console.AnsiBack, c.back) << name;
     EXPECT_EQ(LocalScreen.attr, c.attr) << name;
   }
 }
@@ -157,11 +158,11 @@ TEST_F(AnsiTest, InterpretDirectlyWithoutEsc) {
 TEST_F(AnsiTest, ResetClearsBoldAndBlinkOnly) {
   AnsiInterpret("[1;5;31m");
   AnsiReset();
-  EXPECT_FALSE(AnsiBold);
-  EXPECT_FALSE(AnsiBlink);
-  EXPECT_EQ(AnsiFore, 28);
+  EXPECT_FALSE(Console.AnsiBold);
+  EXPECT_FALSE(Console.AnsiBlink);
+  EXPECT_EQ(Console.AnsiFore, 28);
   AnsiInterpret("[32m");
-  EXPECT_EQ(AnsiFore, 2);
+  EXPECT_EQ(Console.AnsiFore, 2);
 }
 
 TEST(AnsiNumberTest, LeadingDigitsOfTwoCharacters) {

@@ -13,6 +13,7 @@
 #include "door/platform/screen.h"
 #include "door/runtime/doorvars.h"
 #include "door/sysop/statusline.h"
+#include "door/sysop/sysop.h"
 #include "tests/harness.h"
 
 namespace {
@@ -30,9 +31,9 @@ class AnsiFileTest : public ::testing::Test {
   // Shows name to a plain (or ANSI) caller on the line; keeps what was sent.
   void Show(const std::string& name, bool ansi = false) {
     h.RunMain([&] {
-      LocalMode = false;
-      AnsiMode = ansi;
-      StatusLineOn = false;
+      Door.LocalMode = false;
+      Door.AnsiMode = ansi;
+      Sysop.StatusLineOn = false;
       LocalScreen.GotoXY(1, 5);
       LocalScreen.Write("before");
       LocalScreen.GotoXY(1, 1);
@@ -130,9 +131,9 @@ TEST_F(AnsiFileTest, OtherOpenErrorsGiveTheirNumbers) {
 TEST_F(AnsiFileTest, StatusLineOnClearsTheCallerWithFormFeed) {
   h.WriteFile("s.ans", "\x1b[2Jtop\r\n");
   h.RunMain([&] {
-    LocalMode = false;
-    AnsiMode = true;
-    StatusLineOn = true;
+    Door.LocalMode = false;
+    Door.AnsiMode = true;
+    Sysop.StatusLineOn = true;
     DoorTick();  // this 5-second slot's redraw is done
     DrawStatusLine();
     const std::vector<Cell> bar = StatusRows();

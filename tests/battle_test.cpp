@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "door/console/console.h"
 #include "door/console/keys.h"
 #include "door/platform/screen.h"
 #include "door/runtime/doorvars.h"
@@ -99,9 +100,9 @@ uint32_t SeedFor(const std::function<bool(uint32_t)>& want) {
 void PlainCaller() {
   LoadGameState();
   LoadBattleState();
-  UserName = "Dave";
-  LocalMode = false;
-  AnsiMode = false;
+  Door.UserName = "Dave";
+  Door.LocalMode = false;
+  Door.AnsiMode = false;
 }
 
 const Lines kMenu = {"Attack Menu", "-----------", "", "1. Display The Realms", "2. Attack Someone",
@@ -486,7 +487,7 @@ TEST(ChooseRealm, MessagesByEntryAndAlias) {
     char choice = 0;
     EXPECT_EQ(0, h.RunMain([&] {
       PlainCaller();
-      UserName = "Dave";
+      Door.UserName = "Dave";
       Player = NewRecord(c.alias, "Dave");
       h.world.sent.clear();
       const int64_t start = h.world.now_ms;
@@ -518,7 +519,7 @@ TEST(ChooseRealm, EntryBecomesTheTarget) {
     bool leave = false;
     EXPECT_EQ(0, f.h.RunMain([&] {
       PlainCaller();
-      UserName = "Dave";
+      Door.UserName = "Dave";
       Player = NewRecord(alias, "Dave");
       ChooseRealm();
       target = BattleTarget.str();
@@ -659,14 +660,14 @@ TEST(AttackMenu, RealmTablePromptOnRowTwenty) {
   capturedRow20.clear();
   EXPECT_EQ(0, h.RunMain([&] {
     PlainCaller();
-    LocalMode = true;
-    UserKeys[0].Key = "\x01";
-    UserKeys[0].Handler = CaptureRows;
-    UserKeysOn = true;
+    Door.LocalMode = true;
+    Console.UserKeys[0].Key = "\x01";
+    Console.UserKeys[0].Handler = CaptureRows;
+    Console.UserKeysOn = true;
     Player = NewRecord("Blaze", "Dave");
     AttackMenu();
-    UserKeys[0] = HotkeySlot{};
-    UserKeysOn = false;
+    Console.UserKeys[0] = HotkeySlot{};
+    Console.UserKeysOn = false;
   }));
   EXPECT_EQ("0", capturedRow1);
   EXPECT_EQ("Hit [ANY KEY] To Continue...", capturedRow20);

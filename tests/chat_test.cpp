@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "door/console/console.h"
 #include "door/console/fossil.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
@@ -12,6 +13,7 @@
 #include "door/runtime/termination.h"
 #include "door/sysop/chat.h"
 #include "door/sysop/statusline.h"
+#include "door/sysop/sysop.h"
 #include "game/gravlok.h"
 #include "tests/harness.h"
 
@@ -46,17 +48,17 @@ class Script {
 // then set).
 int RunChat(DoorHarness& h, bool ansi = true, int16_t minutes = 60, bool* ended = nullptr) {
   return h.RunMain([=] {
-    LocalMode = false;
-    ComPort = 1;
+    Door.LocalMode = false;
+    Door.ComPort = 1;
     OpenFossil();
-    AnsiMode = ansi;
-    TimeLeft = minutes;
-    StatusTopLines[0] = "STATUS TOP";
-    StatusBottomLines[0] = "STATUS BOTTOM";
-    SysopKeys[0] = {kAltC, ChatHook};
-    UserKeys[0] = {"\x14", TimeHook};
-    SysopKeysOn = UserKeysOn = true;
-    StatusLineOn = true;
+    Door.AnsiMode = ansi;
+    Door.TimeLeft = minutes;
+    Sysop.StatusTopLines[0] = "STATUS TOP";
+    Sysop.StatusBottomLines[0] = "STATUS BOTTOM";
+    Console.SysopKeys[0] = {kAltC, ChatHook};
+    Console.UserKeys[0] = {"\x14", TimeHook};
+    Console.SysopKeysOn = Console.UserKeysOn = true;
+    Sysop.StatusLineOn = true;
     DrawStatusLine();
     WriteLine(0, 7, 0, "main menu");
     while (GetKey() != 'Q') {

@@ -27,8 +27,8 @@ std::string Seq(int fore) {
 void PlainCaller() {
   LoadGameState();
   LoadBattleState();
-  LocalMode = false;
-  AnsiMode = false;
+  Door.LocalMode = false;
+  Door.AnsiMode = false;
 }
 
 const char* const kUnitPrefix[kUnitKinds] = {"Tx2d Robots:",         "S.C.A.R Tanks:",
@@ -135,7 +135,7 @@ TEST(StatusScreen, ColoursAndTwoLands) {
   h.world.Sysop(" ");
   EXPECT_EQ(0, h.RunMain([&] {
     PlainCaller();
-    AnsiMode = true;
+    Door.AnsiMode = true;
     Player = NewRecord("Blaze");
     for (int kind = 0; kind < kUnitKinds; ++kind) UnitCount(Player, kind) = 1;
     Player.DaysSurvived = 7;
@@ -164,7 +164,7 @@ TEST(StatusScreen, LocalScreenPutsTheDaysBehindTheLabel) {
   h.world.Sysop(" ");
   EXPECT_EQ(0, h.RunMain([&] {
     PlainCaller();
-    LocalMode = true;
+    Door.LocalMode = true;
     Player = NewRecord("Blaze");
     Player.DaysSurvived = 3;
     LandOwned = {true, false, false, false, false};
@@ -240,7 +240,7 @@ TEST(UpgradeBase, Colours) {
   h.world.Sysop("yy");
   EXPECT_EQ(0, h.RunMain([&] {
     PlainCaller();
-    AnsiMode = true;
+    Door.AnsiMode = true;
     Player = NewRecord("Blaze");
     Player.Money = 20000;
     UpgradeBase();
@@ -285,7 +285,7 @@ TEST(Store, EveryItemAtItsPrice) {
   std::vector<Outcome> out;
   EXPECT_EQ(0, h.RunMain([&] {
     PlainCaller();
-    AnsiMode = true;
+    Door.AnsiMode = true;
     for (const Item& it : items) {
       Outcome o;
       Player = NewRecord("Blaze");

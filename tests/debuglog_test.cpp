@@ -29,7 +29,7 @@ TEST(DebugLog, NothingIsWrittenWhileTheLogIsOff) {
 TEST(DebugLog, LinesAreTimeStampedAndAppended) {
   DoorHarness h;
   h.RunMain([&] {
-    DebugOn = true;
+    Door.DebugOn = true;
     DebugLog("msg");
     gClock->Pause(1230);
     DebugLog("");
@@ -38,7 +38,7 @@ TEST(DebugLog, LinesAreTimeStampedAndAppended) {
             " % 12-22-26  10:00:30.00   msg\r\n"
             " % 12-22-26  10:00:31.23   \r\n");
   h.RunMain([] {
-    DebugOn = true;
+    Door.DebugOn = true;
     DebugLog("again");
   });
   EXPECT_EQ(h.ReadFile("DEBUG001.KVD").substr(61), " % 12-22-26  10:00:31.23   again\r\n");
@@ -52,7 +52,7 @@ TEST(DebugLog, ClockTextsPadEveryFieldToTwoDigits) {
     date = DateText();
     clock = ClockText();
     stamp = TimeStamp();
-    DebugOn = true;
+    Door.DebugOn = true;
     DebugLog("early");
   });
   EXPECT_EQ(date, "01-03-95");
@@ -73,7 +73,7 @@ TEST(DebugLog, ClockTextsPadEveryFieldToTwoDigits) {
 TEST(DebugLog, LongLinesAreCutAt255) {
   DoorHarness h;
   h.RunMain([] {
-    DebugOn = true;
+    Door.DebugOn = true;
     DebugLog(std::string(300, 'x'));
   });
   const std::string text = h.ReadFile("DEBUG001.KVD");
@@ -84,10 +84,10 @@ TEST(DebugLog, LongLinesAreCutAt255) {
 TEST(DebugLog, TheFileFollowsTheNodeNumberOfEachCall) {
   DoorHarness h;
   h.RunMain([] {
-    DebugOn = true;
-    NodeNumber = "007";
+    Door.DebugOn = true;
+    Door.NodeNumber = "007";
     DebugLog("seven");
-    NodeNumber = "001";
+    Door.NodeNumber = "001";
     DebugLog("one");
   });
   EXPECT_EQ(h.ReadFile("DEBUG007.KVD"), " % 12-22-26  10:00:30.00   seven\r\n");
@@ -114,7 +114,7 @@ TEST(DebugLog, ALogThatCannotBeCreatedIsARunTimeError) {
   ASSERT_EQ(::mkdir((h.dir + "DEBUG001.KVD").c_str(), 0755), 0);
   bool after = false;
   int exit = h.RunMain([&] {
-    DebugOn = true;
+    Door.DebugOn = true;
     DebugLog("lost");
     after = true;
   });

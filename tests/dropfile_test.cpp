@@ -77,11 +77,10 @@ Caller Read(DoorHarness& h, const std::string& text, const std::string& fileName
   if (!fileName.empty()) h.WriteFile(fileName, text);
   Caller c;
   int code = h.RunMain([&] {
-    DropFileKind = kDropDoorSys;
-    ExitHook = Trapexit;
-    GetDorinfo(NodeNumber, path);
-    c = {UserName, UserLocation, BaudText, BbsName, SysopName, DropNode, SecurityLevel,
-         TimeLeft, AnsiMode, LocalMode, ComPort, CommType, CommHandle};
+    Door.ExitHook = Trapexit;
+    GetDorinfo(Door.NodeNumber, path);
+    c = {Door.UserName, Door.UserLocation, Door.BaudText, Door.BbsName, Door.SysopName, Door.DropNode, Door.SecurityLevel,
+         Door.TimeLeft, Door.AnsiMode, Door.LocalMode, Door.ComPort, Door.CommType, Door.CommHandle};
   }, {}, withLine);
   if (exit != nullptr) *exit = code;
   return c;
@@ -291,8 +290,8 @@ TEST(DropFile, ADirectoryOfThatNameIsFoundButCannotBeRead) {
   EXPECT_TRUE(FileExists(h.dir + "DOOR.SYS"));
   EXPECT_FALSE(FileExists(h.dir + "EXITINFO.BBS"));
   int exit = h.RunMain([] {
-    ExitHook = Trapexit;
-    GetDorinfo(NodeNumber, "");
+    Door.ExitHook = Trapexit;
+    GetDorinfo(Door.NodeNumber, "");
   });
   EXPECT_EQ(exit, 5);
   const std::string log = h.ReadFile("ERROR001.LOG");
@@ -309,9 +308,9 @@ TEST(DropFile, ThePathArgumentIsCheckedAndLogged) {
     EXPECT_TRUE(FileExists(h.dir + folder + "/DOOR.SYS")) << folder.size();
     std::string name;
     int exit = h.RunMain([&] {
-      DebugOn = true;
+      Door.DebugOn = true;
       GetDorinfo("1", h.dir + folder);
-      name = UserName;
+      name = Door.UserName;
     });
     EXPECT_EQ(exit, 0) << folder.size();
     EXPECT_EQ(name, "John Smith") << folder.size();
@@ -382,7 +381,7 @@ std::vector<std::string> DebugLinesOf(const std::string& file, const std::string
   DoorHarness h;
   h.WriteFile(name, file);
   h.RunMain([] {
-    DebugOn = true;
+    Door.DebugOn = true;
     GetDorinfo("1", "");
   }, {}, /*withLine=*/false);
   return DebugMessages(h.ReadFile("DEBUG001.KVD"));
@@ -426,7 +425,7 @@ TEST(DropFile, DebugLinesOfEachLayout) {
   DoorHarness h;
   h.WriteFile("DOOR.SYS", Gap({{1, "COM0:"}}));
   h.RunMain([] {
-    DebugOn = true;
+    Door.DebugOn = true;
     GetDorinfo("1", "");
   });
   std::vector<std::string> named = join({"Door.Sys is a GAP/PCBoard Style"}, "Comm Port : 1");
@@ -437,8 +436,8 @@ TEST(DropFile, DebugLinesOfEachLayout) {
 TEST(DropFile, MissingFileDebugLines) {
   DoorHarness h;
   h.RunMain([] {
-    DebugOn = true;
-    ExitHook = Trapexit;
+    Door.DebugOn = true;
+    Door.ExitHook = Trapexit;
     GetDorinfo("1", "");
   });
   EXPECT_EQ(DebugMessages(h.ReadFile("DEBUG001.KVD")),

@@ -293,8 +293,8 @@ TEST(Enrol, LandTableScreenPutsTheOwnersBesideTheirLandsLocally) {
   std::string rows[8];
   uint8_t ownerAttr[5] = {}, landAttr[5] = {};
   h.RunMain([&] {
-    LocalMode = false;
-    AnsiMode = true;
+    Door.LocalMode = false;
+    Door.AnsiMode = true;
     ASSERT_TRUE(OpenFossil());
     ShowLandTable(table);
     for (int r = 1; r <= 7; ++r) rows[r] = h.Row(r);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "door/console/console.h"
 #include "door/console/fossil.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
@@ -79,13 +80,13 @@ TEST_F(FossilTest, OpenFossilProbesThenOpensThePort) {
     fresh.world.acceptsPort = c.acceptsPort;
     bool result = !c.active;
     EXPECT_EQ(fresh.RunMain([&] {
-      LocalMode = c.local;
-      ComPort = 1;
+      Door.LocalMode = c.local;
+      Door.ComPort = 1;
       result = OpenFossil();
     }, {}, c.withLine), 0);
     EXPECT_EQ(result, c.active);
-    EXPECT_EQ(FossilActive, c.active);
-    EXPECT_EQ(FossilInitFunction, c.function);
+    EXPECT_EQ(Console.FossilActive, c.active);
+    EXPECT_EQ(Console.FossilInitFunction, c.function);
     EXPECT_EQ(fresh.world.initialiseCalls, c.calls);
   }
 }
@@ -99,8 +100,8 @@ TEST_F(FossilTest, FlowControlOnlyWithoutOutputBuffering) {
     SCOPED_TRACE(std::to_string(c.local) + std::to_string(c.buffered));
     DoorHarness fresh;
     EXPECT_EQ(fresh.RunMain([&] {
-      LocalMode = c.local;
-      OutputBuffered = c.buffered;
+      Door.LocalMode = c.local;
+      Door.OutputBuffered = c.buffered;
       EXPECT_TRUE(OpenFossil());
     }), 0);
     EXPECT_EQ(fresh.world.flowControlCalls, c.calls);
@@ -114,11 +115,11 @@ TEST_F(FossilTest, LocalModeAnswersWithoutTheDriver) {
   h.world.txEmpty = false;
   h.world.refuseTransmit = true;
   EXPECT_EQ(h.RunMain([] {
-    EXPECT_TRUE(LocalMode);
+    EXPECT_TRUE(Door.LocalMode);
     EXPECT_TRUE(CarrierDetect());
     EXPECT_FALSE(CharWaiting());
     EXPECT_TRUE(OutputEmpty());
-    EXPECT_EQ(FossilReadChar(ComPort), '\0');
+    EXPECT_EQ(FossilReadChar(Door.ComPort), '\0');
     SendChar('x');
     SetFlowControl();
   }), 0);
@@ -131,7 +132,7 @@ TEST_F(FossilTest, LocalModeAnswersWithoutTheDriver) {
 TEST_F(FossilTest, LineStatusBits) {
   h.world.Caller("a", 1000);
   EXPECT_EQ(h.RunMain([] {
-    LocalMode = false;
+    Door.LocalMode = false;
     EXPECT_TRUE(CarrierDetect());
     EXPECT_TRUE(OutputEmpty());
     EXPECT_FALSE(CharWaiting());
@@ -141,7 +142,7 @@ TEST_F(FossilTest, LineStatusBits) {
     world->carrier = false;
     EXPECT_FALSE(OutputEmpty());
     EXPECT_FALSE(CarrierDetect());
-    EXPECT_EQ(FossilReadChar(ComPort), 'a');
+    EXPECT_EQ(FossilReadChar(Door.ComPort), 'a');
     EXPECT_FALSE(CharWaiting());
   }), 0);
 }
@@ -167,8 +168,8 @@ TEST_F(FossilTest, EnterAsCrLfOrCrNulIsOneCr) {
     fresh.world.Caller(c.typed);
     std::string read;
     EXPECT_EQ(fresh.RunMain([&] {
-      LocalMode = false;
-      while (CharWaiting()) read.push_back(FossilReadChar(ComPort));
+      Door.LocalMode = false;
+      while (CharWaiting()) read.push_back(FossilReadChar(Door.ComPort));
     }), 0);
     EXPECT_EQ(read, c.read);
     EXPECT_TRUE(fresh.world.callerInput.empty());
@@ -180,8 +181,8 @@ TEST_F(FossilTest, LfArrivingLaterAfterTheCrIsDroppedToo) {
   h.world.Caller("\n", 200);
   h.world.Caller("y", 3000);
   EXPECT_EQ(h.RunMain([] {
-    LocalMode = false;
-    TimeLeft = 60;
+    Door.LocalMode = false;
+    Door.TimeLeft = 60;
     EXPECT_EQ(GetKey(), '\r');
     EXPECT_EQ(GetKey(), 'y');
   }), 0);
@@ -210,8 +211,8 @@ TEST_F(FossilTest, SendCharTimesOutAfterMoreThan60SecondChanges) {
     exitAt = -1;
     RefusingLine line(fresh.world, c.refuseUntil);
     int code = fresh.RunMain([&] {
-      ExitHook = NoteExit;
-      LocalMode = false;
+      Door.ExitHook = NoteExit;
+      Door.LocalMode = false;
       gLine = &line;
       SendChar('x');
       exitAt = fresh.world.now_ms;
@@ -229,8 +230,8 @@ TEST_F(FossilTest, WaitForAnEmptyTransmitBufferIsBoundedToo) {
   h.world.txEmpty = false;
   h.world.refuseTransmit = true;
   EXPECT_EQ(h.RunMain([] {
-    ExitHook = NoteExit;
-    LocalMode = false;
+    Door.ExitHook = NoteExit;
+    Door.LocalMode = false;
     SendChar('x');
   }), kTermTransmit);
   EXPECT_EQ(exitAt, 61000);
@@ -239,8 +240,8 @@ TEST_F(FossilTest, WaitForAnEmptyTransmitBufferIsBoundedToo) {
   DoorHarness other;
   other.world.txEmpty = false;
   EXPECT_EQ(other.RunMain([] {
-    LocalMode = false;
-    OutputBuffered = true;
+    Door.LocalMode = false;
+    Door.OutputBuffered = true;
     SendChar('x');
   }), 0);
   EXPECT_EQ(other.world.sent, "x");
@@ -251,8 +252,8 @@ TEST_F(FossilTest, HangupDropsARefusedCharacterAndTheNextTickEnds) {
   h.world.refuseTransmit = true;
   bool sendReturned = false;
   EXPECT_EQ(h.RunMain([&] {
-    ExitHook = NoteExit;
-    LocalMode = false;
+    Door.ExitHook = NoteExit;
+    Door.LocalMode = false;
     NoteHangup();
     SendChar('x');
     sendReturned = true;
@@ -286,12 +287,12 @@ TEST_F(FossilTest, AByteReadAheadIsNotHeldOnceTheLineIsGivenUp) {
   CountingClock clock(h.world);
   char got = 0;
   EXPECT_EQ(h.RunMain([&] {
-    LocalMode = false;
-    TimeLeft = 60;
-    EXPECT_EQ(FossilReadChar(ComPort), '\r');
+    Door.LocalMode = false;
+    Door.TimeLeft = 60;
+    EXPECT_EQ(FossilReadChar(Door.ComPort), '\r');
     EXPECT_TRUE(CharWaiting());  // the x is read ahead while looking for a LF
     EXPECT_TRUE(FossilHeldByte());
-    LocalMode = true;  // from now on nothing is read from the line
+    Door.LocalMode = true;  // from now on nothing is read from the line
     EXPECT_FALSE(FossilHeldByte());
     gClock = &clock;
     got = GetKey();  // the key wait blocks instead of polling
@@ -305,7 +306,7 @@ TEST_F(FossilTest, AByteReadAheadIsNotHeldOnceTheLineIsGivenUp) {
 TEST_F(FossilTest, WriteBlockReportsWhatTheDriverTook) {
   h.world.blockLimit = 3;
   EXPECT_EQ(h.RunMain([] {
-    LocalMode = false;
+    Door.LocalMode = false;
     EXPECT_EQ(FossilWriteBlock("hello"), 3);
   }), 0);
   EXPECT_EQ(h.world.sent, "hel");
@@ -325,9 +326,9 @@ TEST(TransmitTimeout, BlockWritesToACallerWhoStopsReadingEndWithCodeSeven) {
     DoorHarness h;
     int64_t stalledAt = -1;
     int code = h.RunMain([&] {
-      ExitHook = Trapexit;
-      LocalMode = false;
-      OutputBuffered = outbuff;
+      Door.ExitHook = Trapexit;
+      Door.LocalMode = false;
+      Door.OutputBuffered = outbuff;
       h.world.blockLimit = 0;
       stalledAt = h.world.now_ms;
       SendString("a screen the caller never reads");
@@ -357,8 +358,8 @@ TEST(TransmitTimeout, ExitRoutineSkipsItsPausesForAGoneCaller) {
     DoorHarness h;
     int64_t endAt = -1;
     int code = h.RunMain([&] {
-      ExitHook = Trapexit;
-      LocalMode = false;
+      Door.ExitHook = Trapexit;
+      Door.LocalMode = false;
       if (c.hangUp) h.world.carrier = false;
       endAt = h.world.now_ms;
       if (!c.hangUp) Terminate(kTermTimeLimit);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "door/console/console.h"
 #include "door/console/fossil.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
@@ -16,6 +17,7 @@
 #include "door/runtime/doorvars.h"
 #include "door/runtime/termination.h"
 #include "door/sysop/statusline.h"
+#include "door/sysop/sysop.h"
 #include "tests/harness.h"
 
 namespace {
@@ -50,18 +52,18 @@ void CountIdle() {
 }
 void SysopHandler() { ++seen.sysopCalls; }
 void UserHandler() { ++seen.userCalls; }
-void NoteLowTime() { seen.lowTime.push_back(TimeLeft); }
+void NoteLowTime() { seen.lowTime.push_back(Door.TimeLeft); }
 void NoteMinute() { seen.minutes.emplace_back(gClock->Now().minute, Bells(seen.world->sent)); }
 void NoteExit() {
   seen.exitAt = seen.world->now_ms;
-  seen.localAtExit = LocalMode;
+  seen.localAtExit = Door.LocalMode;
   seen.sentAtExit = seen.world->sent.size();
 }
 // A handler that reads a key of its own, its table switched off meanwhile.
 void ReadingHandler() {
-  SysopKeysOn = false;
+  Console.SysopKeysOn = false;
   seen.nested.push_back(GetKey());
-  SysopKeysOn = true;
+  Console.SysopKeysOn = true;
 }
 
 class KeysTest : public ::testing::Test {
@@ -75,11 +77,11 @@ class KeysTest : public ::testing::Test {
   // Runs body as the door program with the recording hooks in place.
   int Run(const std::function<void()>& body) {
     return h.RunMain([&] {
-      TickHook = CountTick;
-      MinuteHook = NoteMinute;
-      LowTimeHook = NoteLowTime;
-      ExitHook = NoteExit;
-      TimeLeft = 60;
+      Door.TickHook = CountTick;
+      Door.MinuteHook = NoteMinute;
+      Door.LowTimeHook = NoteLowTime;
+      Door.ExitHook = NoteExit;
+      Door.TimeLeft = 60;
       body();
     });
   }
@@ -90,7 +92,7 @@ class KeysTest : public ::testing::Test {
 TEST_F(KeysTest, TickCountsSlotsAndMinutesByClockChanges) {
   EXPECT_EQ(Run([] {
     DoorTick();  // 10:00:30: the stamps start at 0
-    EXPECT_EQ(TimeLeft, 59);
+    EXPECT_EQ(Door.TimeLeft, 59);
     EXPECT_EQ(seen.ticks, 1);
     DoorTick();
     gClock->Pause(4990);  // 10:00:34.99, still the same slot
@@ -100,14 +102,14 @@ TEST_F(KeysTest, TickCountsSlotsAndMinutesByClockChanges) {
     DoorTick();
     DoorTick();
     EXPECT_EQ(seen.ticks, 2);
-    EXPECT_EQ(TimeLeft, 59);
+    EXPECT_EQ(Door.TimeLeft, 59);
     gClock->Pause(25000);  // 10:01:00
     DoorTick();
-    EXPECT_EQ(TimeLeft, 58);
+    EXPECT_EQ(Door.TimeLeft, 58);
     EXPECT_EQ(seen.ticks, 3);
     gClock->Pause(5 * kMinute);  // five minutes without a tick cost one
     DoorTick();
-    EXPECT_EQ(TimeLeft, 57);
+    EXPECT_EQ(Door.TimeLeft, 57);
     EXPECT_EQ(seen.ticks, 4);
   }), 0);
 }
@@ -119,10 +121,10 @@ TEST_F(KeysTest, SilentWaitRingsAtTheFourthMinuteChangeAndEndsAtTheFifth) {
     seen = Seen{};
     seen.world = &fresh.world;
     int code = fresh.RunMain([raw] {
-      MinuteHook = NoteMinute;
-      ExitHook = NoteExit;
-      TimeLeft = 60;
-      LocalMode = false;
+      Door.MinuteHook = NoteMinute;
+      Door.ExitHook = NoteExit;
+      Door.TimeLeft = 60;
+      Door.LocalMode = false;
       DoorTick();  // the first tick's minute, outside the wait
       if (raw)
         RawKey();
@@ -142,9 +144,9 @@ TEST_F(KeysTest, SilentWaitRingsAtTheFourthMinuteChangeAndEndsAtTheFifth) {
 TEST_F(KeysTest, CtrlTIsNeverReturnedAndRestartsTheInactivityCount) {
   h.world.Caller(kCtrlT, 3 * kMinute + 15000);  // 10:03:45, after three minute changes
   EXPECT_EQ(Run([] {
-    LocalMode = false;
-    UserKeys[0] = {kCtrlT, UserHandler};
-    UserKeysOn = true;
+    Door.LocalMode = false;
+    Console.UserKeys[0] = {kCtrlT, UserHandler};
+    Console.UserKeysOn = true;
     GetKey();
     ADD_FAILURE() << "GetKey returned";
   }), kTermInactivity);
@@ -159,10 +161,10 @@ TEST_F(KeysTest, CtrlTIsNeverReturnedAndRestartsTheInactivityCount) {
 TEST_F(KeysTest, LocalModeHasNoInactivityTimeoutButCountsTime) {
   h.world.Sysop("x", 10 * kMinute);
   EXPECT_EQ(Run([] {
-    IdleProc = CountIdle;
+    Console.IdleProc = CountIdle;
     EXPECT_EQ(GetKey(), 'x');
     // The first tick and ten minute changes.
-    EXPECT_EQ(TimeLeft, 60 - 11);
+    EXPECT_EQ(Door.TimeLeft, 60 - 11);
   }), 0);
   EXPECT_EQ(h.world.sent, "");
   EXPECT_GT(seen.idles, 0);
@@ -186,9 +188,9 @@ TEST_F(KeysTest, TimeRunningOutCallsLowTimeHookAndEndsWithCode2) {
     seen.world = &fresh.world;
     int16_t start = c.start;
     EXPECT_EQ(fresh.RunMain([start] {
-      LowTimeHook = NoteLowTime;
-      ExitHook = NoteExit;
-      TimeLeft = start;
+      Door.LowTimeHook = NoteLowTime;
+      Door.ExitHook = NoteExit;
+      Door.TimeLeft = start;
       GetKey();  // local mode: the time limit applies all the same
     }), kTermTimeLimit);
     EXPECT_EQ(seen.lowTime, c.lowTime);
@@ -199,7 +201,7 @@ TEST_F(KeysTest, TimeRunningOutCallsLowTimeHookAndEndsWithCode2) {
 TEST_F(KeysTest, CarrierLostDuringAWaitEndsWithCode1) {
   h.world.carrierDropAt = 90000;
   EXPECT_EQ(Run([] {
-    LocalMode = false;
+    Door.LocalMode = false;
     GetKey();
   }), kTermCarrierLost);
   EXPECT_EQ(seen.exitAt, 90000);
@@ -213,7 +215,7 @@ TEST_F(KeysTest, CarrierLostDuringOutputEndsInsideTheWrite) {
   for (int i = 0; i < 100; ++i) all += "line " + std::to_string(i) + "\r\n";
   bool finished = false;
   EXPECT_EQ(Run([&] {
-    LocalMode = false;
+    Door.LocalMode = false;
     for (int i = 0; i < 100; ++i) WriteLine(0, 7, 0, "line " + std::to_string(i));
     finished = true;
   }), kTermCarrierLost);
@@ -246,15 +248,15 @@ void TickWhileExiting() {
   gClock->Pause(3 * kMinute);
   NoteHangup();
   DoorTick();
-  seen.lowTime.push_back(TimeLeft);
+  seen.lowTime.push_back(Door.TimeLeft);
 }
 
 TEST_F(KeysTest, NoWatchdogWhileTheProgramEnds) {
   EXPECT_EQ(h.RunMain([] {
-    TickHook = CountTick;
-    TimeLeft = 2;
+    Door.TickHook = CountTick;
+    Door.TimeLeft = 2;
     DoorTick();
-    ExitHook = TickWhileExiting;
+    Door.ExitHook = TickWhileExiting;
     Terminate(kTermNormal);
   }), kTermNormal);
   EXPECT_EQ(seen.lowTime, std::vector<int16_t>{1});
@@ -303,15 +305,15 @@ TEST_F(KeysTest, HotkeysSysopKeysAndOrdinaryKeys) {
     std::string got;
     bool extendedSeen = false;
     EXPECT_EQ(fresh.RunMain([&] {
-      TimeLeft = 60;
-      if (!c.fromLocal) LocalMode = false;
-      SysopKeys[0] = {kAltC, SysopHandler};
-      UserKeys[0] = {kCtrlT, UserHandler};
-      SysopKeysOn = c.sysopOn;
-      UserKeysOn = c.userOn;
+      Door.TimeLeft = 60;
+      if (!c.fromLocal) Door.LocalMode = false;
+      Console.SysopKeys[0] = {kAltC, SysopHandler};
+      Console.UserKeys[0] = {kCtrlT, UserHandler};
+      Console.SysopKeysOn = c.sysopOn;
+      Console.UserKeysOn = c.userOn;
       for (char k = GetKey(); k != 'z'; k = GetKey()) {
         got.push_back(k);
-        extendedSeen = extendedSeen || ExtendedKey;
+        extendedSeen = extendedSeen || Console.ExtendedKey;
       }
     }), 0);
     EXPECT_EQ(got, c.returned);
@@ -324,10 +326,10 @@ TEST_F(KeysTest, HotkeysSysopKeysAndOrdinaryKeys) {
 TEST_F(KeysTest, KeyInBothTablesRunsBothAndHandlersMayReadKeys) {
   h.world.Sysop(kAltC + "kz", 1000);
   EXPECT_EQ(Run([] {
-    SysopKeys[2] = {kAltC, ReadingHandler};
-    UserKeys[0] = {kAltC, UserHandler};
-    SysopKeysOn = true;
-    UserKeysOn = true;
+    Console.SysopKeys[2] = {kAltC, ReadingHandler};
+    Console.UserKeys[0] = {kAltC, UserHandler};
+    Console.SysopKeysOn = true;
+    Console.UserKeysOn = true;
     EXPECT_EQ(GetKey(), 'z');
   }), 0);
   EXPECT_EQ(seen.nested, "k");
@@ -346,13 +348,13 @@ TEST_F(KeysTest, FunctionKeysPageTheStatusLine) {
     h.world.Sysop("x");
   }
   EXPECT_EQ(Run([&] {
-    StatusLineOn = true;
-    StatusPage = 1;
+    Sysop.StatusLineOn = true;
+    Sysop.StatusPage = 1;
     for (const Step& s : steps) {
       SCOPED_TRACE(static_cast<int>(s.code));
       EXPECT_EQ(GetKey(), 'x');
-      EXPECT_EQ(StatusLineOn, s.on);
-      EXPECT_EQ(StatusPage, s.page);
+      EXPECT_EQ(Sysop.StatusLineOn, s.on);
+      EXPECT_EQ(Sysop.StatusPage, s.page);
     }
   }), 0);
 }
@@ -367,11 +369,11 @@ TEST_F(KeysTest, AltDTogglesSnoopAndStaysOnInLocalMode) {
     }
     std::vector<bool> snoop;
     EXPECT_EQ(fresh.RunMain([&] {
-      LocalMode = local;
-      TimeLeft = 60;
+      Door.LocalMode = local;
+      Door.TimeLeft = 60;
       for (int i = 0; i < 2; ++i) {
         GetKey();
-        snoop.push_back(Snoop);
+        snoop.push_back(Console.Snoop);
       }
     }), 0);
     EXPECT_EQ(snoop, local ? (std::vector<bool>{true, true}) : (std::vector<bool>{false, true}));
@@ -384,18 +386,18 @@ TEST_F(KeysTest, RawKeyWaitsWithoutIdleProcAndGivesExtendedCodes) {
   h.world.SysopExtended(59, 5000);
   h.world.Caller("d", 10000);  // the same moment as F1
   EXPECT_EQ(Run([] {
-    LocalMode = false;
-    IdleProc = CountIdle;
+    Door.LocalMode = false;
+    Console.IdleProc = CountIdle;
     EXPECT_EQ(RawKey(), 'c');
-    EXPECT_FALSE(ExtendedKey);
+    EXPECT_FALSE(Console.ExtendedKey);
     EXPECT_EQ(seen.ticks, 5);  // slots 30, 35, 40, 45, 50 while it waited
     EXPECT_EQ(RawKey(), 72);
-    EXPECT_TRUE(ExtendedKey);
-    ExtendedKey = false;
+    EXPECT_TRUE(Console.ExtendedKey);
+    Console.ExtendedKey = false;
     // A local key and a caller's key in the same pass: the caller's wins.
     EXPECT_EQ(RawKey(), 'd');
-    EXPECT_FALSE(ExtendedKey);
-    EXPECT_FALSE(WaitingForKey);
+    EXPECT_FALSE(Console.ExtendedKey);
+    EXPECT_FALSE(Console.WaitingForKey);
   }), 0);
   EXPECT_EQ(seen.idles, 0);
   EXPECT_TRUE(h.world.localKeys.empty());
@@ -403,8 +405,8 @@ TEST_F(KeysTest, RawKeyWaitsWithoutIdleProcAndGivesExtendedCodes) {
 
 TEST_F(KeysTest, IsUserKeyLooksAtEverySlotEnabledOrNot) {
   EXPECT_EQ(Run([] {
-    UserKeys[19] = {"q", UserHandler};
-    UserKeysOn = false;
+    Console.UserKeys[19] = {"q", UserHandler};
+    Console.UserKeysOn = false;
     EXPECT_TRUE(IsUserKey('q'));
     EXPECT_FALSE(IsUserKey('Q'));
     EXPECT_FALSE(IsUserKey('\0'));  // free slots hold no key
@@ -412,20 +414,20 @@ TEST_F(KeysTest, IsUserKeyLooksAtEverySlotEnabledOrNot) {
 }
 
 TEST_F(KeysTest, LoadKeyStateClearsEverything) {
-  SysopKeys[4] = {"a", UserHandler};
-  UserKeys[7] = {"b", UserHandler};
-  SysopKeysOn = UserKeysOn = ExtendedKey = KeyFromLocal = WaitingForKey = true;
-  InactivityLimit = InactivityLeft = 1;
-  LastMinuteStamp = LastSlot = 7;
+  Console.SysopKeys[4] = {"a", UserHandler};
+  Console.UserKeys[7] = {"b", UserHandler};
+  Console.SysopKeysOn = Console.UserKeysOn = Console.ExtendedKey = Console.KeyFromLocal = Console.WaitingForKey = true;
+  Console.InactivityLimit = Console.InactivityLeft = 1;
+  Console.LastMinuteStamp = Console.LastSlot = 7;
   LoadKeyState();
-  EXPECT_TRUE(SysopKeys[4].Key.empty());
-  EXPECT_EQ(SysopKeys[4].Handler, nullptr);
-  EXPECT_TRUE(UserKeys[7].Key.empty());
-  EXPECT_FALSE(SysopKeysOn || UserKeysOn || ExtendedKey || KeyFromLocal || WaitingForKey);
-  EXPECT_EQ(InactivityLimit, 5);
-  EXPECT_EQ(InactivityLeft, 5);
-  EXPECT_EQ(LastMinuteStamp, 0);
-  EXPECT_EQ(LastSlot, 0);
+  EXPECT_TRUE(Console.SysopKeys[4].Key.empty());
+  EXPECT_EQ(Console.SysopKeys[4].Handler, nullptr);
+  EXPECT_TRUE(Console.UserKeys[7].Key.empty());
+  EXPECT_FALSE(Console.SysopKeysOn || Console.UserKeysOn || Console.ExtendedKey || Console.KeyFromLocal || Console.WaitingForKey);
+  EXPECT_EQ(Console.InactivityLimit, 5);
+  EXPECT_EQ(Console.InactivityLeft, 5);
+  EXPECT_EQ(Console.LastMinuteStamp, 0);
+  EXPECT_EQ(Console.LastSlot, 0);
 }
 
 }  // namespace

@@ -232,6 +232,7 @@ const std::map<std::string, Layer> kDoorLayers = {
     {"door/console/ansi.h", kConsole},
     {"door/console/ansifile.cpp", kConsole},
     {"door/console/ansifile.h", kConsole},
+    {"door/console/console.h", kConsole},
     {"door/console/fossil.cpp", kConsole},
     {"door/console/fossil.h", kConsole},
     {"door/console/keys.cpp", kConsole},
@@ -249,6 +250,7 @@ const std::map<std::string, Layer> kDoorLayers = {
     {"door/sysop/chat.h", kSysop},
     {"door/sysop/statusline.cpp", kSysop},
     {"door/sysop/statusline.h", kSysop},
+    {"door/sysop/sysop.h", kSysop},
     {"door/sysop/window.cpp", kSysop},
     {"door/sysop/window.h", kSysop},
     // The start-up, the drop file and the door's public face.

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "door/console/console.h"
 #include "door/console/keys.h"
 #include "door/console/lineinput.h"
 #include "door/console/output.h"
@@ -35,8 +36,8 @@ Typed TypeLineOnScreen(const std::string& typed, const std::string& echo, uint16
   h.world.Caller(typed, 500);
   std::string result = "(not returned)";
   EXPECT_EQ(h.RunMain([&] {
-    LocalMode = false;
-    TimeLeft = 60;
+    Door.LocalMode = false;
+    Door.TimeLeft = 60;
     result = InputLine(echo, mode, maxlen);
   }), 0);
   return {result, h.world.sent, h.Row(1)};
@@ -125,11 +126,11 @@ TEST(LineInput, MaxlenAbove254IsTreatedAs254) {
 
 // A stand-in for the time-remaining hotkey: a line end and a text.
 void TimeLine() {
-  UserKeysOn = false;
+  Console.UserKeysOn = false;
   NewLine();
-  WriteText(CurBack, CurFore, CurBlink, "T!");
+  WriteText(Console.CurBack, Console.CurFore, Console.CurBlink, "T!");
   NewLine();
-  UserKeysOn = true;
+  Console.UserKeysOn = true;
 }
 
 TEST(LineInput, HotkeysAndSysopKeysNeverReachTheLine) {
@@ -139,10 +140,10 @@ TEST(LineInput, HotkeysAndSysopKeysNeverReachTheLine) {
   h.world.Caller("c\r", 3000);
   std::string result;
   EXPECT_EQ(h.RunMain([&] {
-    LocalMode = false;
-    TimeLeft = 60;
-    UserKeys[0] = {"\x14", TimeLine};
-    UserKeysOn = true;
+    Door.LocalMode = false;
+    Door.TimeLeft = 60;
+    Console.UserKeys[0] = {"\x14", TimeLine};
+    Console.UserKeysOn = true;
     result = InputLine("", 0, 20);
   }), 0);
   EXPECT_EQ(result, "abc");
@@ -156,7 +157,7 @@ TEST(LineInput, LocalModeEchoesOnTheLocalScreenOnly) {
   int row = 0;
   unsigned bells = 0;
   EXPECT_EQ(h.RunMain([&] {
-    TimeLeft = 60;
+    Door.TimeLeft = 60;
     LocalScreen.GotoXY(1, 5);
     unsigned before = LocalScreen.bells;
     result = InputLine("", 0, 3);

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "door/console/ansi.h"
+#include "door/console/console.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
 #include "door/platform/screen.h"
 #include "door/runtime/doorvars.h"
 #include "door/runtime/termination.h"
 #include "door/sysop/statusline.h"
+#include "door/sysop/sysop.h"
 #include "tests/harness.h"
 
 namespace {
@@ -23,9 +25,9 @@ class OutputTest : public ::testing::Test {
   // Runs body with a serial caller (ansi: ANSI terminal) and no status line.
   void Call(bool ansi, const std::function<void()>& body) {
     h.RunMain([&] {
-      LocalMode = false;
-      AnsiMode = ansi;
-      StatusLineOn = false;
+      Door.LocalMode = false;
+      Door.AnsiMode = ansi;
+      Sysop.StatusLineOn = false;
       h.world.sent.clear();
       body();
       sent = h.world.sent;
@@ -61,7 +63,7 @@ TEST_F(OutputTest, WriteLineInAnsiModeSurroundsTheLineEndWithColours) {
     EXPECT_EQ(LocalScreen.row, 2);
     EXPECT_EQ(LocalScreen.col, 1);
     EXPECT_EQ(LocalScreen.attr, 0x0E);
-    EXPECT_EQ(CurFore, 14);
+    EXPECT_EQ(Console.CurFore, 14);
   });
   EXPECT_EQ(sent, Esc("[0;1;33;40m") + "Hi" + Esc("[0;0;30;40m") + "\r\n" + Esc("[0;1;33;40m"));
 }
@@ -78,9 +80,9 @@ TEST_F(OutputTest, WriteLineInPlainModeSendsOnlyTheText) {
 
 TEST_F(OutputTest, EmptyWriteTextStillSendsItsColour) {
   Call(true, [&] {
-    CurFore = 7;
+    Console.CurFore = 7;
     WriteText(0, 15, 0, "");
-    EXPECT_EQ(CurFore, 15);
+    EXPECT_EQ(Console.CurFore, 15);
   });
   EXPECT_EQ(sent, Esc("[0;1;37;40m"));
 }
@@ -107,11 +109,11 @@ TEST_F(OutputTest, SetColorSendsInAnsiModeAndAppliesLocally) {
   for (const auto& c : cases) {
     for (bool ansi : {true, false}) {
       Call(ansi, [&] {
-        CurBack = 3;
+        Console.CurBack = 3;
         SetColor(static_cast<uint8_t>(c.back), static_cast<uint8_t>(c.fore),
                  static_cast<uint8_t>(c.blink));
         EXPECT_EQ(LocalScreen.attr, c.attr) << c.seq << " ansi " << ansi;
-        EXPECT_EQ(CurBack, 3) << "SetColor leaves the current colour alone";
+        EXPECT_EQ(Console.CurBack, 3) << "SetColor leaves the current colour alone";
       });
       EXPECT_EQ(sent, ansi ? Esc(c.seq) : "") << c.seq;
     }
@@ -130,7 +132,7 @@ TEST_F(OutputTest, ColorCodeOfInlineDigits) {
     EXPECT_EQ(ColorCode('e', '0'), "");
     EXPECT_EQ(ColorCode('E', 'G'), "");
     EXPECT_EQ(ColorCode('E', ';'), "");
-    AnsiMode = false;
+    Door.AnsiMode = false;
     EXPECT_EQ(ColorCode('E', '0'), "");
   });
 }
@@ -161,7 +163,7 @@ TEST_F(OutputTest, InlineCodesExpandOrVanish) {
     Call(c.ansi, [&] {
       WriteText(0, 7, 0, c.text);
       EXPECT_EQ(h.Row(1), c.wantRow);
-      EXPECT_EQ(CurFore, 7) << "inline codes leave the current colour";
+      EXPECT_EQ(Console.CurFore, 7) << "inline codes leave the current colour";
       if (!c.ansi) {
         // In plain mode a code changes no colour on the local screen either.
         for (int col = 1; col <= static_cast<int>(c.wantRow.size()); ++col)
@@ -206,7 +208,7 @@ TEST_F(OutputTest, ClearScreenAnsiWithoutStatusLine) {
     EXPECT_EQ(At(80, 25).attr, 0x0F);
     EXPECT_EQ(LocalScreen.col, 1);
     EXPECT_EQ(LocalScreen.row, 1);
-    EXPECT_EQ(CurFore, 15);
+    EXPECT_EQ(Console.CurFore, 15);
   });
   EXPECT_EQ(sent, Esc("[0;1;37;40m") + Esc("[2J"));
 }
@@ -226,7 +228,7 @@ TEST_F(OutputTest, ClearScreenPlainWithoutStatusLine) {
 TEST_F(OutputTest, ClearScreenWithStatusLineSendsFormFeedAndKeepsRows24And25) {
   for (bool ansi : {true, false}) {
     Call(ansi, [&] {
-      StatusLineOn = true;
+      Sysop.StatusLineOn = true;
       FillRows(1, 25);
       std::vector<Cell> before = StatusCells();
       LocalScreen.GotoXY(40, 20);
@@ -244,8 +246,8 @@ TEST_F(OutputTest, ClearScreenWithStatusLineSendsFormFeedAndKeepsRows24And25) {
 TEST_F(OutputTest, ClearScreenWithStatusLineAndSnoopOffLeavesTheLocalRows) {
   for (bool ansi : {true, false}) {
     Call(ansi, [&] {
-      StatusLineOn = true;
-      Snoop = false;
+      Sysop.StatusLineOn = true;
+      Console.Snoop = false;
       FillRows(1, 25);
       LocalScreen.GotoXY(40, 20);
       ClearScreen();
@@ -260,7 +262,7 @@ TEST_F(OutputTest, ClearScreenWithStatusLineAndSnoopOffLeavesTheLocalRows) {
 
 TEST_F(OutputTest, ClearScreenWithStatusLineInLocalModeSendsNothing) {
   h.RunMain([&] {
-    StatusLineOn = true;
+    Sysop.StatusLineOn = true;
     FillRows(1, 25);
     h.world.sent.clear();
     ClearScreen();
@@ -297,7 +299,7 @@ TEST_F(OutputTest, CursorToOnlyInsideTheScreenAndInAnsiMode) {
 
 TEST_F(OutputTest, WriteLineOnRow23ScrollsOnlyAboveTheStatusLine) {
   h.RunMain([&] {
-    StatusLineOn = true;
+    Sysop.StatusLineOn = true;
     DoorTick();
     FillRows(1, 25);
     std::vector<Cell> before = StatusCells();
@@ -430,7 +432,7 @@ TEST_F(OutputTest, SendStringWaitsWhenTheDriverTakesNothing) {
 
 TEST_F(OutputTest, LocalModeSendsNothingButNewLineStillMovesLocally) {
   h.RunMain([&] {
-    AnsiMode = true;
+    Door.AnsiMode = true;
     h.world.sent.clear();
     WriteText(0, 7, 0, "abc");
     NewLine();
@@ -444,7 +446,7 @@ TEST_F(OutputTest, LocalModeSendsNothingButNewLineStillMovesLocally) {
 
 TEST_F(OutputTest, WithoutSnoopOnlyEraseCharEchoesLocally) {
   Call(false, [&] {
-    Snoop = false;
+    Console.Snoop = false;
     WriteText(0, 7, 0, "abc");
     NewLine();
     EXPECT_EQ(h.Row(1), "");
@@ -459,21 +461,21 @@ TEST_F(OutputTest, WithoutSnoopOnlyEraseCharEchoesLocally) {
 
 TEST_F(OutputTest, LocalWriteSendsOnlyItsColour) {
   Call(true, [&] {
-    CurFore = 9;
+    Console.CurFore = 9;
     LocalWrite(0, 10, 0, "local");
     LocalWriteLine(1, 15, 0, "line");
     EXPECT_EQ(h.Row(1), "localline");
     EXPECT_EQ(At(1, 1).attr, 0x0A);
     EXPECT_EQ(At(6, 1).attr, 0x1F);
     EXPECT_EQ(LocalScreen.row, 2);
-    EXPECT_EQ(CurFore, 9);
+    EXPECT_EQ(Console.CurFore, 9);
   });
   EXPECT_EQ(sent, ColorSequence(0, 10, 0) + ColorSequence(1, 15, 0));
 }
 
 TEST_F(OutputTest, LocalWriteLineKeepsAboveTheStatusLine) {
   h.RunMain([&] {
-    StatusLineOn = true;
+    Sysop.StatusLineOn = true;
     FillRows(1, 25);
     std::vector<Cell> before = StatusCells();
     LocalScreen.GotoXY(1, 23);
@@ -497,8 +499,8 @@ TEST(OutputExit, ACallerWhoTakesNothingIsGivenUpWhileTheProgramEnds) {
   h.world.blockLimit = 0;
   int64_t endedAt = -1;
   int code = h.RunMain([&] {
-    LocalMode = false;
-    ExitHook = StalledGoodbye;
+    Door.LocalMode = false;
+    Door.ExitHook = StalledGoodbye;
     endedAt = h.world.now_ms;
     Terminate(2);
   });
@@ -518,9 +520,9 @@ namespace {
 TEST(OutputWrap, WrapNearTheBottomScrollsAboveTheStatusLine) {
   DoorHarness h;
   EXPECT_EQ(h.RunMain([] {
-    StatusTopLines[0] = "BAR TOP";
-    StatusBottomLines[0] = "BAR BOTTOM";
-    StatusLineOn = true;
+    Sysop.StatusTopLines[0] = "BAR TOP";
+    Sysop.StatusBottomLines[0] = "BAR BOTTOM";
+    Sysop.StatusLineOn = true;
     DrawStatusLine();
     LocalScreen.GotoXY(1, 22);
     SendString(std::string(80, 'a') + std::string(80, 'b') + std::string(72, 'c'));

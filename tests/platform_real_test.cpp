@@ -180,8 +180,8 @@ TEST_F(StdioLineTest, DoorSendingToAFullBrokenOutputEndsAsCarrierLost) {
   DoorHarness h;
   int64_t spent = 0;
   int code = h.RunMain([&] {
-    LocalMode = false;
-    OutputBuffered = false;
+    Door.LocalMode = false;
+    Door.OutputBuffered = false;
     gLine = &line;
     line.Initialise(0x1C, 0);
     int64_t t0 = h.world.now_ms;

@@ -12,6 +12,7 @@
 #include "door/platform/exitchain.h"
 #include "door/platform/fake.h"
 #include "door/platform/screen.h"
+#include "door/runtime/doorvars.h"
 #include "tests/harness.h"
 
 namespace {

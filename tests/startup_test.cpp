@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "door/console/console.h"
 #include "door/console/fossil.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
@@ -11,6 +12,7 @@
 #include "door/runtime/doorvars.h"
 #include "door/runtime/termination.h"
 #include "door/sysop/statusline.h"
+#include "door/sysop/sysop.h"
 #include "door/sysop/window.h"
 #include "tests/harness.h"
 
@@ -60,7 +62,7 @@ TEST(StartupCommandLine, NodeAndDebugSwitches) {
   for (const auto& c : cases) {
     DoorHarness h;
     std::string node;
-    h.RunMain([&] { node = NodeNumber; }, c.args);
+    h.RunMain([&] { node = Door.NodeNumber; }, c.args);
     EXPECT_EQ(node, c.node) << (c.args.empty() ? "" : c.args.back());
   }
 }
@@ -90,8 +92,8 @@ TEST(StartupCommandLine, DropPathAndUtf8Switches) {
     std::string path;
     bool utf8 = !c.utf8;
     h.RunMain([&] {
-      path = DropPath;
-      utf8 = Utf8Caller;
+      path = Door.DropPath;
+      utf8 = Door.Utf8Caller;
     }, c.args);
     std::string what = c.args.empty() ? "" : c.args[0];
     EXPECT_EQ(path, c.path) << what;
@@ -102,7 +104,7 @@ TEST(StartupCommandLine, DropPathAndUtf8Switches) {
 TEST(StartupCommandLine, DebugBeforeNodeLogsTheNodeThenTheEnvironmentTurnsItOff) {
   DoorHarness h;
   bool debugAfter = true;
-  h.RunMain([&] { debugAfter = DebugOn; }, {"/DEBUG", "/N7"});
+  h.RunMain([&] { debugAfter = Door.DebugOn; }, {"/DEBUG", "/N7"});
   EXPECT_FALSE(debugAfter);
   auto lines = DebugMessages(h.ReadFile("DEBUG007.KVD"));
   ASSERT_EQ(lines.size(), 1u);
@@ -131,7 +133,7 @@ TEST(StartupEnvironment, KvDebugTurnsTheLogOnInAnyCase) {
   DoorHarness h;
   h.world.env["KV_DEBUG"] = "on";
   bool debug = false;
-  h.RunMain([&] { debug = DebugOn; });
+  h.RunMain([&] { debug = Door.DebugOn; });
   EXPECT_TRUE(debug);
   auto lines = DebugMessages(h.ReadFile("DEBUG001.KVD"));
   ASSERT_FALSE(lines.empty());
@@ -154,7 +156,7 @@ TEST(StartupEnvironment, OutbuffOnlyOnMeansOn) {
     DoorHarness h;
     h.world.env["OUTBUFF"] = value;
     bool buffered = !expected;
-    h.RunMain([&] { buffered = OutputBuffered; });
+    h.RunMain([&] { buffered = Door.OutputBuffered; });
     EXPECT_EQ(buffered, expected) << value;
   }
 }
@@ -167,7 +169,7 @@ TEST(StartupEnvironment, RasemDirectoryGetsOneTrailingSlash) {
   for (const auto& [value, expected] : cases) {
     h.world.env["RASEM"] = value;
     std::string got = "unset";
-    EXPECT_EQ(h.RunMain([&] { got = RasemDir; }), 0);
+    EXPECT_EQ(h.RunMain([&] { got = Door.RasemDir; }), 0);
     EXPECT_EQ(got, expected) << value;
   }
 }
@@ -233,76 +235,74 @@ TEST(StartupValues, InitREDodiSetsEveryStartValue) {
   DoorHarness h;
   h.RunMain([] {
     // Everything away from its start value first.
-    for (int i = 0; i < 10; ++i) StatusTopLines[i] = StatusBottomLines[i] = "x";
-    StatusPage = 4;
-    ErrorLogBase = "DEBUG";
-    ShowDoorInfo = ExtendedInfo = false;
-    ProgramName = "Other";
-    ExplodeDelay = 7;
-    TimeLeft = 99;
-    LastMinuteStamp = LastSlot = 3;
-    AnsiMode = StatusLineOn = FossilActive = ExtendedKey = SysopKeysOn = UserKeysOn = true;
-    LocalMode = Snoop = false;
-    DropFileKind = 1;
-    CurBack = 4, CurFore = 2, CurBlink = 1;
-    ComPort = 3;
-    InactivityLimit = InactivityLeft = 9;
-    StartDate = "";
-    StartTime = "";
-    ExitHook = LowTimeHook = MinuteHook = TickHook = IdleProc = OtherHook;
+    for (int i = 0; i < 10; ++i) Sysop.StatusTopLines[i] = Sysop.StatusBottomLines[i] = "x";
+    Sysop.StatusPage = 4;
+    Door.ErrorLogBase = "DEBUG";
+    Door.ShowDoorInfo = Door.ExtendedInfo = false;
+    Door.ProgramName = "Other";
+    Sysop.ExplodeDelay = 7;
+    Door.TimeLeft = 99;
+    Console.LastMinuteStamp = Console.LastSlot = 3;
+    Door.AnsiMode = Sysop.StatusLineOn = Console.FossilActive = Console.ExtendedKey = Console.SysopKeysOn =
+        Console.UserKeysOn = true;
+    Door.LocalMode = Console.Snoop = false;
+    Console.CurBack = 4, Console.CurFore = 2, Console.CurBlink = 1;
+    Door.ComPort = 3;
+    Console.InactivityLimit = Console.InactivityLeft = 9;
+    Door.StartDate = "";
+    Door.StartTime = "";
+    Door.ExitHook = Door.LowTimeHook = Door.MinuteHook = Door.TickHook = Console.IdleProc = OtherHook;
     ExitProc = OtherHook;
     gClock->Pause(61000);
 
     InitREDodi();
     for (int i = 0; i < 10; ++i) {
-      EXPECT_TRUE(StatusTopLines[i].empty());
-      EXPECT_TRUE(StatusBottomLines[i].empty());
+      EXPECT_TRUE(Sysop.StatusTopLines[i].empty());
+      EXPECT_TRUE(Sysop.StatusBottomLines[i].empty());
     }
-    EXPECT_EQ(StatusPage, 1);
-    EXPECT_EQ(ErrorLogBase, "ERROR");
-    EXPECT_TRUE(ShowDoorInfo && ExtendedInfo);
-    EXPECT_TRUE(ProgramName.empty());
-    EXPECT_EQ(ExplodeDelay, 100);
-    EXPECT_EQ(TimeLeft, 5);
-    EXPECT_EQ(LastMinuteStamp, 0);
-    EXPECT_EQ(LastSlot, 0);
-    EXPECT_FALSE(AnsiMode || StatusLineOn || FossilActive || ExtendedKey || SysopKeysOn || UserKeysOn);
-    EXPECT_TRUE(LocalMode && Snoop);
-    EXPECT_EQ(DropFileKind, 0);
-    EXPECT_EQ(CurBack, 0);
-    EXPECT_EQ(CurFore, 15);
-    EXPECT_EQ(CurBlink, 0);
-    EXPECT_EQ(ComPort, 0);
-    EXPECT_EQ(InactivityLimit, 5);
-    EXPECT_EQ(InactivityLeft, 5);
-    EXPECT_EQ(StartDate, "12-22-26");
-    EXPECT_EQ(StartTime, "10:01:31");
-    for (Hook hook : {ExitHook, LowTimeHook, MinuteHook, TickHook}) EXPECT_EQ(hook, &NoHook);
-    EXPECT_EQ(IdleProc, &TimeSlice);
+    EXPECT_EQ(Sysop.StatusPage, 1);
+    EXPECT_EQ(Door.ErrorLogBase, "ERROR");
+    EXPECT_TRUE(Door.ShowDoorInfo && Door.ExtendedInfo);
+    EXPECT_TRUE(Door.ProgramName.empty());
+    EXPECT_EQ(Sysop.ExplodeDelay, 100);
+    EXPECT_EQ(Door.TimeLeft, 5);
+    EXPECT_EQ(Console.LastMinuteStamp, 0);
+    EXPECT_EQ(Console.LastSlot, 0);
+    EXPECT_FALSE(Door.AnsiMode || Sysop.StatusLineOn || Console.FossilActive || Console.ExtendedKey ||
+                 Console.SysopKeysOn || Console.UserKeysOn);
+    EXPECT_TRUE(Door.LocalMode && Console.Snoop);
+    EXPECT_EQ(Console.CurBack, 0);
+    EXPECT_EQ(Console.CurFore, 15);
+    EXPECT_EQ(Console.CurBlink, 0);
+    EXPECT_EQ(Door.ComPort, 0);
+    EXPECT_EQ(Console.InactivityLimit, 5);
+    EXPECT_EQ(Console.InactivityLeft, 5);
+    EXPECT_EQ(Door.StartDate, "12-22-26");
+    EXPECT_EQ(Door.StartTime, "10:01:31");
+    for (Hook hook : {Door.ExitHook, Door.LowTimeHook, Door.MinuteHook, Door.TickHook}) EXPECT_EQ(hook, &NoHook);
+    EXPECT_EQ(Console.IdleProc, &TimeSlice);
     EXPECT_EQ(ExitProc, &DoorExitProc);
-    EXPECT_EQ(SavedExitProc, &OtherHook);
-    EXPECT_TRUE(FileSharing);
+    EXPECT_EQ(Door.SavedExitProc, &OtherHook);
     // The chain ends after the door's exit procedure again.
-    SavedExitProc = nullptr;
+    Door.SavedExitProc = nullptr;
   });
 }
 
 TEST(StartupValues, StartValuesAfterStartup) {
   DoorHarness h;
   h.RunMain([] {
-    EXPECT_EQ(TimeLeft, 5);
-    EXPECT_TRUE(LocalMode);
-    EXPECT_FALSE(AnsiMode);
-    EXPECT_TRUE(Snoop);
-    EXPECT_EQ(CurFore, 15);
-    EXPECT_EQ(InactivityLimit, 5);
-    EXPECT_FALSE(StatusLineOn);
-    EXPECT_EQ(StatusPage, 1);
-    EXPECT_EQ(ErrorLogBase, "ERROR");
-    EXPECT_TRUE(FileSharing);
-    EXPECT_EQ(StartDate, "12-22-26");
-    EXPECT_EQ(StartTime, "10:00:30");
-    EXPECT_EQ(IdleProc, TimeSlice);
+    EXPECT_EQ(Door.TimeLeft, 5);
+    EXPECT_TRUE(Door.LocalMode);
+    EXPECT_FALSE(Door.AnsiMode);
+    EXPECT_TRUE(Console.Snoop);
+    EXPECT_EQ(Console.CurFore, 15);
+    EXPECT_EQ(Console.InactivityLimit, 5);
+    EXPECT_FALSE(Sysop.StatusLineOn);
+    EXPECT_EQ(Sysop.StatusPage, 1);
+    EXPECT_EQ(Door.ErrorLogBase, "ERROR");
+    EXPECT_EQ(Door.StartDate, "12-22-26");
+    EXPECT_EQ(Door.StartTime, "10:00:30");
+    EXPECT_EQ(Console.IdleProc, TimeSlice);
     EXPECT_EQ(ExitProc, &DoorExitProc);
   });
 }
@@ -310,7 +310,7 @@ TEST(StartupValues, StartValuesAfterStartup) {
 TEST(StartupValues, ProgramDirIsTheFolderOfTheProgramPath) {
   DoorHarness h;
   std::string dir;
-  h.RunMain([&] { dir = ProgramDir; });
+  h.RunMain([&] { dir = Door.ProgramDir; });
   EXPECT_EQ(dir, h.dir);
 }
 

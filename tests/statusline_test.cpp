@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "door/console/console.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
 #include "door/platform/fake.h"
 #include "door/platform/screen.h"
 #include "door/runtime/doorvars.h"
 #include "door/sysop/statusline.h"
+#include "door/sysop/sysop.h"
 #include "door/sysop/window.h"
 #include "tests/harness.h"
 
@@ -34,9 +36,9 @@ class StatusLineTest : public ::testing::Test {
   }
   // Draws page 4 holding the given texts; returns its two rows, trailing blanks removed.
   std::pair<std::string, std::string> DrawTexts(const std::string& top, const std::string& bottom = "") {
-    StatusTopLines[3] = top;
-    StatusBottomLines[3] = bottom;
-    StatusPage = 4;
+    Sysop.StatusTopLines[3] = top;
+    Sysop.StatusBottomLines[3] = bottom;
+    Sysop.StatusPage = 4;
     DrawStatusLine();
     return {Trim(BarText(24)), Trim(BarText(25))};
   }
@@ -49,31 +51,31 @@ class StatusLineTest : public ::testing::Test {
 };
 
 TEST_F(StatusLineTest, StartValues) {
-  StatusPage = 7;
-  StatusLineOn = true;
-  StatusTopLines[9] = "x";
-  StatusBottomLines[0] = "y";
+  Sysop.StatusPage = 7;
+  Sysop.StatusLineOn = true;
+  Sysop.StatusTopLines[9] = "x";
+  Sysop.StatusBottomLines[0] = "y";
   LoadStatusState();
-  EXPECT_EQ(StatusPage, 1);
-  EXPECT_FALSE(StatusLineOn);
+  EXPECT_EQ(Sysop.StatusPage, 1);
+  EXPECT_FALSE(Sysop.StatusLineOn);
   for (int i = 0; i < 10; ++i) {
-    EXPECT_TRUE(StatusTopLines[i].empty());
-    EXPECT_TRUE(StatusBottomLines[i].empty());
+    EXPECT_TRUE(Sysop.StatusTopLines[i].empty());
+    EXPECT_TRUE(Sysop.StatusBottomLines[i].empty());
   }
 }
 
 TEST_F(StatusLineTest, PagesOneAndTwoForACaller) {
-  UserName = "JOHN DOE";
-  UserLocation = "NEW YORK, NY";
-  NodeNumber = "001";
-  ProgramName = "Gravlok V1.0";
-  BbsName = "the BIG bbs";
-  SysopName = "jane o'hara-smith";
+  Door.UserName = "JOHN DOE";
+  Door.UserLocation = "NEW YORK, NY";
+  Door.NodeNumber = "001";
+  Door.ProgramName = "Gravlok V1.0";
+  Door.BbsName = "the BIG bbs";
+  Door.SysopName = "jane o'hara-smith";
   BuildStatusPages();
-  EXPECT_EQ(StatusTopLines[0], "John Doe of New York, Ny at ~B" + std::string(30, ' ') + "[Line 001]");
-  EXPECT_EQ(StatusBottomLines[0], "Security: ~S  Time : ~R     ~A              " + std::string(8, ' ') + "Gravlok V1.0");
-  EXPECT_EQ(StatusTopLines[1], "BBS Name:   The Big Bbs");
-  EXPECT_EQ(StatusBottomLines[1], "Sysop Name: Jane O'hara-Smith");
+  EXPECT_EQ(Sysop.StatusTopLines[0], "John Doe of New York, Ny at ~B" + std::string(30, ' ') + "[Line 001]");
+  EXPECT_EQ(Sysop.StatusBottomLines[0], "Security: ~S  Time : ~R     ~A              " + std::string(8, ' ') + "Gravlok V1.0");
+  EXPECT_EQ(Sysop.StatusTopLines[1], "BBS Name:   The Big Bbs");
+  EXPECT_EQ(Sysop.StatusBottomLines[1], "Sysop Name: Jane O'hara-Smith");
 }
 
 TEST_F(StatusLineTest, PageOneWithLongNamesLosesTheLineNumber) {
@@ -88,10 +90,10 @@ TEST_F(StatusLineTest, PageOneWithLongNamesLosesTheLineNumber) {
       {std::string(35, 'A'), std::string(255, 'B'), std::string(15, 'b')},     // count far below 1
   };
   for (const Case& c : cases) {
-    UserName = c.name;
-    UserLocation = c.location;
+    Door.UserName = c.name;
+    Door.UserLocation = c.location;
     BuildStatusPages();
-    const std::string& top = StatusTopLines[0];
+    const std::string& top = Sysop.StatusTopLines[0];
     ASSERT_LE(top.size(), 78u);
     ASSERT_GE(top.size(), c.ending.size());
     EXPECT_EQ(top.substr(top.size() - c.ending.size()), c.ending) << c.name.size() << "+" << c.location.size();
@@ -99,13 +101,13 @@ TEST_F(StatusLineTest, PageOneWithLongNamesLosesTheLineNumber) {
 }
 
 TEST_F(StatusLineTest, EmptyProgramNameEndsInTwentySpaces) {
-  ProgramName = "";
+  Door.ProgramName = "";
   BuildStatusPages();
-  EXPECT_EQ(StatusBottomLines[0], "Security: ~S  Time : ~R     ~A              " + std::string(20, ' '));
-  EXPECT_EQ(StatusBottomLines[0].size(), 64u);
-  ProgramName = "Gravlok V1.0        ";  // trailing spaces removed before aligning
+  EXPECT_EQ(Sysop.StatusBottomLines[0], "Security: ~S  Time : ~R     ~A              " + std::string(20, ' '));
+  EXPECT_EQ(Sysop.StatusBottomLines[0].size(), 64u);
+  Door.ProgramName = "Gravlok V1.0        ";  // trailing spaces removed before aligning
   BuildStatusPages();
-  EXPECT_EQ(StatusBottomLines[0].str().substr(44), std::string(8, ' ') + "Gravlok V1.0");
+  EXPECT_EQ(Sysop.StatusBottomLines[0].str().substr(44), std::string(8, ' ') + "Gravlok V1.0");
 }
 
 TEST_F(StatusLineTest, Placeholders) {
@@ -136,46 +138,46 @@ TEST_F(StatusLineTest, Placeholders) {
       {"~R~S~A", 5, 7, true, "", "5 Min   7    [ANSI]"},
   };
   for (const Case& c : cases) {
-    TimeLeft = c.timeLeft;
-    SecurityLevel = c.security;
-    AnsiMode = c.ansi;
-    BaudText = c.baud;
+    Door.TimeLeft = c.timeLeft;
+    Door.SecurityLevel = c.security;
+    Door.AnsiMode = c.ansi;
+    Door.BaudText = c.baud;
     EXPECT_EQ(DrawTexts(c.text).first, c.want) << c.text;
-    EXPECT_EQ(StatusTopLines[3], c.text) << "the stored page keeps its placeholders";
+    EXPECT_EQ(Sysop.StatusTopLines[3], c.text) << "the stored page keeps its placeholders";
   }
 }
 
 TEST_F(StatusLineTest, PlaceholderTextsAreCutAt78) {
-  TimeLeft = 60;
+  Door.TimeLeft = 60;
   std::string text = std::string(74, '-') + "~R";
   EXPECT_EQ(DrawTexts(text).first, std::string(74, '-') + "60 M");
   EXPECT_EQ(LocalScreen.At(80, 24), (Cell{' ', 0x70}));
 }
 
 TEST_F(StatusLineTest, TildeInCallerNames) {
-  UserName = "BOB ~R";
-  UserLocation = "TOWN~";
-  BbsName = "THE ~SPOT";
-  TimeLeft = 42;
-  BaudText = "9600";
+  Door.UserName = "BOB ~R";
+  Door.UserLocation = "TOWN~";
+  Door.BbsName = "THE ~SPOT";
+  Door.TimeLeft = 42;
+  Door.BaudText = "9600";
   BuildStatusPages();
-  StatusPage = 1;
+  Sysop.StatusPage = 1;
   DrawStatusLine();
   // The name goes through the capitals rule first: "~R" becomes "~r", no code.
   EXPECT_EQ(Trim(BarText(24)).substr(0, 34), "Bob ?r of Town? at 9600 Bps       ");
-  StatusPage = 2;
+  Sysop.StatusPage = 2;
   DrawStatusLine();
   EXPECT_EQ(Trim(BarText(24)), "BBS Name:   The ?spot");
 }
 
 TEST_F(StatusLineTest, PageOneAsDrawn) {
-  UserName = "JOHN DOE";
-  UserLocation = "NEW YORK, NY";
-  BaudText = "2400 BAUD,N,8,1";
-  SecurityLevel = 10;
-  TimeLeft = 60;
-  AnsiMode = true;
-  ProgramName = "Gravlok V1.0";
+  Door.UserName = "JOHN DOE";
+  Door.UserLocation = "NEW YORK, NY";
+  Door.BaudText = "2400 BAUD,N,8,1";
+  Door.SecurityLevel = 10;
+  Door.TimeLeft = 60;
+  Door.AnsiMode = true;
+  Door.ProgramName = "Gravlok V1.0";
   BuildStatusPages();
   SelectStatusPage(1);
   EXPECT_EQ(BarText(24), "John Doe of New York, Ny at 2400 Bps  " + std::string(30, ' ') + "[Line 001]");
@@ -186,11 +188,11 @@ TEST_F(StatusLineTest, PageOneAsDrawn) {
 }
 
 TEST_F(StatusLineTest, PageThreeShowsTimesAndSnoop) {
-  StartDate = "12-22-26";
-  StartTime = "09:58:07";
-  TimeLeft = 60;
+  Door.StartDate = "12-22-26";
+  Door.StartTime = "09:58:07";
+  Door.TimeLeft = 60;
   for (bool snoop : {true, false}) {
-    Snoop = snoop;
+    Console.Snoop = snoop;
     SelectStatusPage(3);
     EXPECT_EQ(Trim(BarText(24)), "Program started on: 12-22-26 at 09:58   Current Time : 10:00   60 Min   Left");
     EXPECT_EQ(Trim(BarText(25)), std::string("Flags:  A:[        ]  B:[        ]  C:[        ]  D:[        ]   [Snoop ") +
@@ -207,23 +209,23 @@ TEST_F(StatusLineTest, PagesFourToNineAreBlankGreyBars) {
     for (int c = 1; c <= 80; ++c) LocalScreen.At(c, r) = Cell{'x', 0x1E};
   for (uint8_t page = 4; page <= 9; ++page) {
     SelectStatusPage(page);
-    EXPECT_TRUE(StatusLineOn);
-    EXPECT_EQ(StatusPage, page);
+    EXPECT_TRUE(Sysop.StatusLineOn);
+    EXPECT_EQ(Sysop.StatusPage, page);
     for (int r = 24; r <= 25; ++r)
       for (int c = 1; c <= 80; ++c) ASSERT_EQ(LocalScreen.At(c, r), (Cell{' ', 0x70})) << int(page);
   }
 }
 
 TEST_F(StatusLineTest, PageTenSwitchesTheBarOff) {
-  UserName = "JOHN DOE";
+  Door.UserName = "JOHN DOE";
   BuildStatusPages();
   SelectStatusPage(1);
-  ASSERT_TRUE(StatusLineOn);
+  ASSERT_TRUE(Sysop.StatusLineOn);
   LocalScreen.attr = 0x1E;
   LocalScreen.GotoXY(12, 7);
   SelectStatusPage(10);
-  EXPECT_FALSE(StatusLineOn);
-  EXPECT_EQ(StatusPage, 10);
+  EXPECT_FALSE(Sysop.StatusLineOn);
+  EXPECT_EQ(Sysop.StatusPage, 10);
   EXPECT_EQ(LocalScreen.col, 12);
   EXPECT_EQ(LocalScreen.row, 7);
   for (int r = 24; r <= 25; ++r)
@@ -233,7 +235,7 @@ TEST_F(StatusLineTest, PageTenSwitchesTheBarOff) {
   for (int c = 1; c <= 80; ++c) EXPECT_EQ(LocalScreen.At(c, 24), (Cell{' ', 0x70}));
 
   SelectStatusPage(1);
-  EXPECT_TRUE(StatusLineOn);
+  EXPECT_TRUE(Sysop.StatusLineOn);
   EXPECT_EQ(Trim(BarText(24)).substr(0, 11), "John Doe of");
 }
 
@@ -263,18 +265,18 @@ TEST_F(StatusLineTest, CursorOnStatusRowScrollsTextUpFirst) {
 TEST_F(StatusLineTest, DoorInfoWindowCells) {
   SnapshotClock clock(world.clock);
   gClock = &clock;
-  UserName = "JOHN DOE";
-  UserLocation = "NEW YORK";
-  BaudText = "2400";  // no space: no Baud value
-  SecurityLevel = -1;
-  TimeLeft = 45;
-  OutputBuffered = true;
-  SysopKeysOn = true;
-  UserKeysOn = false;
-  LocalMode = false;
-  StartTime = "09:58:07";
-  StartDate = "12-22-26";
-  DropNode = "3";
+  Door.UserName = "JOHN DOE";
+  Door.UserLocation = "NEW YORK";
+  Door.BaudText = "2400";  // no space: no Baud value
+  Door.SecurityLevel = -1;
+  Door.TimeLeft = 45;
+  Door.OutputBuffered = true;
+  Console.SysopKeysOn = true;
+  Console.UserKeysOn = false;
+  Door.LocalMode = false;
+  Door.StartTime = "09:58:07";
+  Door.StartDate = "12-22-26";
+  Door.DropNode = "3";
   LocalScreen.Write("left on the screen");
   DoorInfoWindow();
 
@@ -328,7 +330,7 @@ TEST_F(StatusLineTest, DoorInfoWindowBaudWordAndDebugPause) {
   for (const auto& bc : cases) {
     SnapshotClock clock(world.clock);
     gClock = &clock;
-    BaudText = bc.baud;
+    Door.BaudText = bc.baud;
     DoorInfoWindow();
     EXPECT_EQ(Chars(clock.shots.back(), 13, 6, static_cast<int>(std::string(bc.shown).size())), bc.shown) << bc.baud;
   }
@@ -338,7 +340,7 @@ TEST_F(StatusLineTest, DoorInfoWindowBaudWordAndDebugPause) {
   DoorInfoWindow();
   EXPECT_EQ(world.now_ms, 380 + 500);
   world.now_ms = 0;
-  DebugOn = true;
+  Door.DebugOn = true;
   DoorInfoWindow();
   EXPECT_EQ(world.now_ms, 380 + 500 + 3000);
 }

@@ -16,6 +16,7 @@
 #include "door/platform/screen.h"
 #include "door/runtime/doorvars.h"
 #include "door/sysop/statusline.h"
+#include "door/sysop/sysop.h"
 #include "tests/harness.h"
 
 namespace {
@@ -28,10 +29,10 @@ class Utf8Test : public ::testing::Test {
     std::string sent;
     h.RunMain(
         [&] {
-          LocalMode = false;
-          AnsiMode = ansi;
+          Door.LocalMode = false;
+          Door.AnsiMode = ansi;
           OpenFossil();
-          StatusLineOn = statusLine;
+          Sysop.StatusLineOn = statusLine;
           h.world.sent.clear();
           body();
           sent = h.world.sent;
@@ -132,7 +133,7 @@ TEST_F(Utf8Test, TypedUtf8ArrivesAsCodePage437) {
   plain.world.Caller("é");
   std::string raw;
   plain.RunMain([&] {
-    LocalMode = false;
+    Door.LocalMode = false;
     OpenFossil();
     raw += GetKey();
     raw += GetKey();
@@ -155,10 +156,10 @@ TEST_F(Utf8Test, EveryKitScreenDrawsTheSamePictureOnAUtf8Terminal) {
     std::string sent;
     run.RunMain(
         [&] {
-          LocalMode = false;
-          AnsiMode = true;
+          Door.LocalMode = false;
+          Door.AnsiMode = true;
           OpenFossil();
-          StatusLineOn = true;
+          Sysop.StatusLineOn = true;
           for (const auto& f : files) {
             ClearScreen();
             ShowAnsiFile(f);

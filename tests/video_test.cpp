@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "door/console/console.h"
 #include "door/console/video.h"
 #include "door/runtime/doorvars.h"
 #include "tests/harness.h"
@@ -31,12 +32,8 @@ TEST(VideoTest, StartUpFindsAColourScreenWithoutSnowOrMultitasker) {
   h.world.env["KV_DEBUG"] = "ON";
   h.RunMain(
       [] {
-        EXPECT_EQ(AdapterSegment, 0xB800);
-        EXPECT_EQ(VideoSegment, 0xB800);
-        EXPECT_EQ(VideoOffset, 0);
-        EXPECT_FALSE(CheckSnow);
-        EXPECT_FALSE(DesqviewPresent);
-        EXPECT_EQ(NetwareText, "");
+        EXPECT_EQ(Console.AdapterSegment, 0xB800);
+        EXPECT_FALSE(Console.CheckSnow);
       });
   std::vector<std::string> got = LogMessages(h.ReadFile("DEBUG001.KVD"));
   const std::vector<std::string> want = {
@@ -58,23 +55,17 @@ TEST(VideoTest, StartUpFindsAColourScreenWithoutSnowOrMultitasker) {
 
 TEST(VideoTest, NoDebugLogWithoutDebugging) {
   DoorHarness h;
-  h.RunMain([] { EXPECT_EQ(VideoSegment, 0xB800); });
+  h.RunMain([] { EXPECT_EQ(Console.AdapterSegment, 0xB800); });
   EXPECT_FALSE(h.Exists("DEBUG001.KVD"));
 }
 
 TEST(VideoTest, ClearDetectionClearsEveryResult) {
   DoorHarness h;
   h.RunMain([] {
-    DesqviewPresent = true;
-    CheckSnow = true;
-    NetwareText = "Novell Netware Shell v3.12";
+    Console.CheckSnow = true;
     ClearDetection();
-    EXPECT_EQ(AdapterSegment, 0);
-    EXPECT_EQ(VideoSegment, 0);
-    EXPECT_EQ(VideoOffset, 0);
-    EXPECT_FALSE(CheckSnow);
-    EXPECT_FALSE(DesqviewPresent);
-    EXPECT_EQ(NetwareText, "");
+    EXPECT_EQ(Console.AdapterSegment, 0);
+    EXPECT_FALSE(Console.CheckSnow);
   });
 }
 

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "door/console/console.h"
 #include "door/console/video.h"
 #include "door/platform/fake.h"
 #include "door/platform/screen.h"
 #include "door/runtime/doorvars.h"
+#include "door/sysop/sysop.h"
 #include "door/sysop/window.h"
 #include "tests/harness.h"
 
@@ -94,10 +96,10 @@ TEST_F(WindowTest, RetraceWaitWritesTheSameCells) {
   WriteCharsAt(1, 12, "chars");
   TextScreen plain = LocalScreen;
   LocalScreen.Reset();
-  CheckSnow = true;
+  Console.CheckSnow = true;
   WriteAt(70, 10, 0x2A, "snow free text");
   WriteCharsAt(1, 12, "chars");
-  CheckSnow = false;
+  Console.CheckSnow = false;
   for (int r = 1; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) EXPECT_EQ(LocalScreen.At(c, r), plain.At(c, r));
 }
@@ -324,7 +326,7 @@ TEST_F(WindowTest, ExplodeBoxPauseGrowsWithDelay) {
   } cases[] = {{100, 380}, {1000, 3800}, {0, 0}, {-50, 0}};
   for (const auto& dc : cases) {
     world.now_ms = 0;
-    ExplodeDelay = dc.delay;
+    Sysop.ExplodeDelay = dc.delay;
     ExplodeBox(1, 2, 79, 14, 15, 0, 2);
     EXPECT_EQ(world.now_ms, dc.ms) << "delay " << dc.delay;
   }

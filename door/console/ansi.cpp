@@ -6,23 +6,16 @@
 #include <cstdint>
 #include <string_view>
 
+#include "door/console/console.h"
 #include "door/platform/cp437.h"
 #include "door/platform/screen.h"
 
-uint8_t AnsiFore = 0;
-uint8_t AnsiBack = 0;
-bool AnsiBold = false;
-bool AnsiBlink = false;
 
 namespace {
 
 // The most parameters of a colour sequence that are applied; any after the
 // tenth are ignored.
 constexpr int kMaxColorParams = 10;
-
-// The position stored by "s"; the top left until the first "s".
-int savedCol = 1;
-int savedRow = 1;
 
 // The two characters of seq from index i on (fewer at its end).
 std::string_view TwoAt(std::string_view seq, std::size_t i) {
@@ -33,18 +26,18 @@ std::string_view TwoAt(std::string_view seq, std::size_t i) {
 // Apply one colour parameter.
 void ApplyColorParam(int v) {
   if (v >= 30 && v <= 37) {
-    AnsiFore = static_cast<uint8_t>((AnsiBold ? 8 : 0) + PcToAnsi[v - 30]);  // the order is its own inverse
+    Console.AnsiFore = static_cast<uint8_t>((Console.AnsiBold ? 8 : 0) + PcToAnsi[v - 30]);  // the order is its own inverse
   } else if (v >= 40 && v <= 47) {
-    AnsiBack = PcToAnsi[v - 40];
+    Console.AnsiBack = PcToAnsi[v - 40];
   } else if (v == 0) {
-    AnsiBold = false;
-    AnsiBlink = false;
-    AnsiFore = 7;
-    AnsiBack = 0;
+    Console.AnsiBold = false;
+    Console.AnsiBlink = false;
+    Console.AnsiFore = 7;
+    Console.AnsiBack = 0;
   } else if (v == 1) {
-    AnsiBold = true;
+    Console.AnsiBold = true;
   } else if (v == 5) {
-    AnsiBlink = true;
+    Console.AnsiBlink = true;
   }
 }
 
@@ -56,10 +49,10 @@ void SetColors(std::string_view seq) {
     ApplyColorParam(AnsiNumber(TwoAt(seq, i + 1)));
     ++params;
   }
-  if (AnsiBold && AnsiFore < 8) AnsiFore += 8;
-  if (AnsiBlink && AnsiFore < 16) AnsiFore += 16;
-  LocalScreen.attr = static_cast<uint8_t>((AnsiFore >= 16 ? 0x80 : 0) | ((AnsiBack & 7) << 4) |
-                                          (AnsiFore & 15));
+  if (Console.AnsiBold && Console.AnsiFore < 8) Console.AnsiFore += 8;
+  if (Console.AnsiBlink && Console.AnsiFore < 16) Console.AnsiFore += 16;
+  LocalScreen.attr = static_cast<uint8_t>((Console.AnsiFore >= 16 ? 0x80 : 0) | ((Console.AnsiBack & 7) << 4) |
+                                          (Console.AnsiFore & 15));
 }
 
 // "A", "B", "C", "D": the cursor n places in one direction, unless that
@@ -123,11 +116,11 @@ void AnsiInterpret(std::string_view sequence) {
       PositionCursor(sequence);
       break;
     case 's':
-      savedCol = LocalScreen.col;
-      savedRow = LocalScreen.row;
+      Console.savedCol = LocalScreen.col;
+      Console.savedRow = LocalScreen.row;
       break;
     case 'u':
-      LocalScreen.GotoXY(savedCol, savedRow);
+      LocalScreen.GotoXY(Console.savedCol, Console.savedRow);
       break;
     default:
       break;
@@ -136,16 +129,9 @@ void AnsiInterpret(std::string_view sequence) {
 
 // Bold and blink off.
 void AnsiReset() {
-  AnsiBold = false;
-  AnsiBlink = false;
+  Console.AnsiBold = false;
+  Console.AnsiBlink = false;
 }
 
-// Start values of the interpreter.
-void LoadAnsiState() {
-  AnsiFore = 0;
-  AnsiBack = 0;
-  AnsiBold = false;
-  AnsiBlink = false;
-  savedCol = 1;
-  savedRow = 1;
-}
+// The interpreter's variables back to their start values.
+void LoadAnsiState() { static_cast<AnsiVars&>(Console) = {}; }

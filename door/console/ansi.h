@@ -4,10 +4,16 @@
 #include <cstdint>
 #include <string_view>
 
-extern uint8_t AnsiFore;
-extern uint8_t AnsiBack;
-extern bool AnsiBold;
-extern bool AnsiBlink;
+// The interpreter's variables.
+struct AnsiVars {
+  uint8_t AnsiFore = 0;
+  uint8_t AnsiBack = 0;
+  bool AnsiBold = false;
+  bool AnsiBlink = false;
+  // The position stored by "s"; the top left until the first "s".
+  int savedCol = 1;
+  int savedRow = 1;
+};
 
 // sequence: without its ESC, "[" + parameters + final letter.
 void AnsiInterpret(std::string_view sequence);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/console/console.h"
 #include "door/console/utf8.h"
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
@@ -17,19 +18,12 @@
 #include "door/runtime/doorvars.h"
 #include "door/runtime/termination.h"
 
-bool FossilActive = false;
-uint16_t FossilInitFunction = 0;
 
 namespace {
 
 constexpr uint8_t kCR = 13;
 constexpr uint8_t kLF = 10;
 constexpr uint8_t kNul = 0;
-
-// The caller's byte read ahead while looking for the LF or NUL of an Enter.
-std::optional<uint8_t> lookahead;
-// The last byte handed to the door from the line was a CR.
-bool afterCR = false;
 
 // Function 1Ch/04h: the driver's answer, 0 when there is no driver.
 uint16_t Initialise(uint8_t function, uint16_t dx) {
@@ -49,43 +43,43 @@ uint8_t Receive() { return gLine != nullptr ? CallerReceive() : 0; }
 
 // Initialise the driver for a port: probe with 1Ch, else 04h, then open the port.
 void FossilInit(uint8_t port) {
-  if (LocalMode) {
-    FossilActive = true;
+  if (Door.LocalMode) {
+    Console.FossilActive = true;
     return;
   }
-  FossilInitFunction = 0x1C;
-  FossilActive = Initialise(0x1C, 0x00FF) == kFossilSignature;
-  if (!FossilActive) {
-    FossilInitFunction = 0x04;
-    FossilActive = Initialise(0x04, 0x00FF) == kFossilSignature;
+  Console.FossilInitFunction = 0x1C;
+  Console.FossilActive = Initialise(0x1C, 0x00FF) == kFossilSignature;
+  if (!Console.FossilActive) {
+    Console.FossilInitFunction = 0x04;
+    Console.FossilActive = Initialise(0x04, 0x00FF) == kFossilSignature;
   }
-  FossilActive = Initialise(static_cast<uint8_t>(FossilInitFunction), port) == kFossilSignature;
+  Console.FossilActive = Initialise(static_cast<uint8_t>(Console.FossilInitFunction), port) == kFossilSignature;
 }
 
 // Open the caller's line; true when the driver is active.
 bool OpenFossil() {
-  FossilInit(ComPort);
-  if (!OutputBuffered) SetFlowControl();
-  return FossilActive;
+  FossilInit(Door.ComPort);
+  if (!Door.OutputBuffered) SetFlowControl();
+  return Console.FossilActive;
 }
 
 // CTS/RTS hardware flow control on, XON/XOFF off.
 void SetFlowControl() {
-  if (LocalMode || gLine == nullptr) return;
+  if (Door.LocalMode || gLine == nullptr) return;
   gLine->FlowControl(0x02);
 }
 
 // Whether a received character waits. The LF or NUL that follows a CR is
 // read and dropped here, so that an Enter sent as CR LF or CR NUL is one CR.
 bool FossilStatus(uint8_t) {
-  if (LocalMode) return false;
-  if (lookahead) return true;
+  if (Door.LocalMode) return false;
+  if (Console.lookahead) return true;
   while (LineStatus() & kStatusReceived) {
-    if (!afterCR) return true;
+    if (!Console.afterCR) return true;
     uint8_t ch = Receive();
-    afterCR = false;
+    Console.afterCR = false;
     if (ch != kLF && ch != kNul) {
-      lookahead = ch;
+      Console.lookahead = ch;
       return true;
     }
   }
@@ -93,31 +87,31 @@ bool FossilStatus(uint8_t) {
 }
 
 // Whether a received character waits on the caller's port.
-bool CharWaiting() { return FossilStatus(ComPort); }
+bool CharWaiting() { return FossilStatus(Door.ComPort); }
 
 // Whether the caller's carrier is present.
 bool CarrierDetect() {
-  if (LocalMode) return true;
+  if (Door.LocalMode) return true;
   return (LineStatus() & kStatusCarrier) != 0;
 }
 
 // Whether the driver's transmit buffer is empty.
 bool OutputEmpty() {
-  if (LocalMode) return true;
+  if (Door.LocalMode) return true;
   return (LineStatus() & kStatusTxEmpty) != 0;
 }
 
 // The next received character; call only when one waits.
 char FossilReadChar(uint8_t) {
-  if (LocalMode) return 0;
+  if (Door.LocalMode) return 0;
   uint8_t ch;
-  if (lookahead) {
-    ch = *lookahead;
-    lookahead.reset();
+  if (Console.lookahead) {
+    ch = *Console.lookahead;
+    Console.lookahead.reset();
   } else {
     ch = Receive();
   }
-  afterCR = ch == kCR;
+  Console.afterCR = ch == kCR;
   return static_cast<char>(ch);
 }
 
@@ -126,8 +120,8 @@ char FossilReadChar(uint8_t) {
 // for an empty transmit buffer (without OUTBUFF) is bounded the same way.
 // A pending hang-up drops the character: the next clock tick ends the call.
 void SendChar(char ch) {
-  if (LocalMode) return;
-  if (!OutputBuffered) {
+  if (Door.LocalMode) return;
+  if (!Door.OutputBuffered) {
     RefusalCount empty;
     while (!OutputEmpty()) {
       if (HangupPending()) return;
@@ -161,25 +155,19 @@ bool RefusalCount::Expired() {
 // code 7 unless it is already ending.
 void TransmitTimeout() {
   if (gLine != nullptr) gLine->Drop();
-  LocalMode = true;
+  Door.LocalMode = true;
   if (!ExitInProgress) Terminate(kTermTransmit);
 }
 
 // Hand the driver a block; how many of its characters it took.
 uint16_t FossilWriteBlock(std::string_view text) {
   uint16_t n = static_cast<uint16_t>(std::min<std::size_t>(text.size(), 0xFFFF));
-  if (LocalMode || gLine == nullptr) return n;
+  if (Door.LocalMode || gLine == nullptr) return n;
   return CallerWriteBlock(reinterpret_cast<const uint8_t*>(text.data()), n);
-}
-
-// Start values at program load.
-void LoadFossilState() {
-  FossilActive = false;
-  FossilInitFunction = 0;
-  lookahead.reset();
-  afterCR = false;
 }
 
 // Whether a received byte is held back in the door, to be read next; never
 // in local mode, where nothing more is read from the line.
-bool FossilHeldByte() { return !LocalMode && (lookahead.has_value() || CallerHolding()); }
+bool FossilHeldByte() {
+  return !Door.LocalMode && (Console.lookahead.has_value() || CallerHolding());
+}

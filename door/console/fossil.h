@@ -1,13 +1,21 @@
 // The caller's line through the FOSSIL functions.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "door/runtime/debuglog.h"
 
-extern bool FossilActive;
-extern uint16_t FossilInitFunction;
+// The FOSSIL functions' variables.
+struct FossilVars {
+  bool FossilActive = false;
+  uint16_t FossilInitFunction = 0;
+  // The caller's byte read ahead while looking for the LF or NUL of an Enter.
+  std::optional<uint8_t> lookahead;
+  // The last byte handed to the door from the line was a CR.
+  bool afterCR = false;
+};
 
 void FossilInit(uint8_t port);
 bool OpenFossil();
@@ -23,8 +31,6 @@ uint16_t FossilWriteBlock(std::string_view text);
 // Whether a received byte is held back in the door (read ahead of its turn)
 // and still to be read: false in local mode.
 bool FossilHeldByte();
-
-void LoadFossilState();
 
 // A character refused for more clock-second changes than this ends the call.
 inline constexpr uint32_t kTransmitSeconds = 60;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "door/console/console.h"
 #include "door/console/fossil.h"
 #include "door/console/output.h"
 #include "door/platform/exitchain.h"
@@ -12,18 +13,6 @@
 #include "door/runtime/doorvars.h"
 #include "door/runtime/termination.h"
 
-bool ExtendedKey = false;
-bool KeyFromLocal = false;
-bool WaitingForKey = false;
-uint8_t InactivityLimit = 5;
-uint8_t InactivityLeft = 5;
-uint16_t LastMinuteStamp = 0;
-uint16_t LastSlot = 0;
-HotkeySlot SysopKeys[kHotkeySlots];
-HotkeySlot UserKeys[kHotkeySlots];
-bool SysopKeysOn = false;
-bool UserKeysOn = false;
-Hook IdleProc = TimeSlice;
 
 namespace {
 
@@ -42,7 +31,7 @@ char ReadLocalKey() {
   uint8_t ch = gKeyboard->ReadKey();
   if (ch == 0) {
     ch = gKeyboard->ReadKey();
-    ExtendedKey = true;
+    Console.ExtendedKey = true;
   }
   return static_cast<char>(ch);
 }
@@ -51,15 +40,15 @@ char ReadLocalKey() {
 bool LocalKeyWaiting() { return gKeyboard != nullptr && gKeyboard->KeyWaiting(); }
 
 // Whether a caller's character waits and the line is in use.
-bool LineKeyWaiting() { return CharWaiting() && !LocalMode; }
+bool LineKeyWaiting() { return CharWaiting() && !Door.LocalMode; }
 
 // The sysop's function keys and the Snoop toggle, by the second code.
 void SysopKey(uint8_t code) {
   if (code >= kF1 && code <= kF10) {
-    SelectStatusPageHook(static_cast<uint8_t>(code - kF1 + 1));
+    Console.SelectStatusPageHook(static_cast<uint8_t>(code - kF1 + 1));
   } else if (code == kAltD) {
-    Snoop = LocalMode ? true : !Snoop;
-    DrawStatusLineHook();
+    Console.Snoop = Door.LocalMode ? true : !Console.Snoop;
+    Console.DrawStatusLineHook();
   }
 }
 
@@ -79,48 +68,48 @@ bool RunHotkey(const HotkeySlot (&table)[kHotkeySlots], const std::string& keyTe
 // One key from either side; sysop keys and hotkeys are handled here and never returned.
 char GetKey() {
   char key = 0;
-  ExtendedKey = false;
+  Console.ExtendedKey = false;
   while (key == 0) {
     DoorTick();
     std::string keyText;
-    InactivityLeft = InactivityLimit;
+    Console.InactivityLeft = Console.InactivityLimit;
     do {
-      WaitingForKey = true;
+      Console.WaitingForKey = true;
       DoorTick();
-      WaitingForKey = false;
-      Call(IdleProc);
+      Console.WaitingForKey = false;
+      Call(Console.IdleProc);
     } while (!LineKeyWaiting() && !LocalKeyWaiting());
-    KeyFromLocal = LocalKeyWaiting();
-    if (KeyFromLocal) {
+    Console.KeyFromLocal = LocalKeyWaiting();
+    if (Console.KeyFromLocal) {
       char ch = static_cast<char>(gKeyboard->ReadKey());
       if (ch == 0) {
         uint8_t code = gKeyboard->ReadKey();
         keyText = std::string(1, '\0') + static_cast<char>(code);
-        ExtendedKey = true;
+        Console.ExtendedKey = true;
         SysopKey(code);
         key = 0;
-        ExtendedKey = false;
-      } else if (UserKeysOn && IsUserKey(ch)) {
+        Console.ExtendedKey = false;
+      } else if (Console.UserKeysOn && IsUserKey(ch)) {
         keyText = std::string(1, ch);
       } else {
         return ch;
       }
     } else {
       key = RawKey();
-      if (UserKeysOn && IsUserKey(key)) {
+      if (Console.UserKeysOn && IsUserKey(key)) {
         keyText = std::string(1, key);
-        ExtendedKey = true;
+        Console.ExtendedKey = true;
       } else {
         return key;
       }
     }
-    if (KeyFromLocal && SysopKeysOn && RunHotkey(SysopKeys, keyText)) {
+    if (Console.KeyFromLocal && Console.SysopKeysOn && RunHotkey(Console.SysopKeys, keyText)) {
       key = 0;
-      ExtendedKey = false;
+      Console.ExtendedKey = false;
     }
-    if (UserKeysOn && RunHotkey(UserKeys, keyText)) {
+    if (Console.UserKeysOn && RunHotkey(Console.UserKeys, keyText)) {
       key = 0;
-      ExtendedKey = false;
+      Console.ExtendedKey = false;
     }
   }
   return key;
@@ -130,16 +119,16 @@ char GetKey() {
 char RawKey() {
   if (LineKeyWaiting()) {
     DoorTick();
-    return FossilReadChar(ComPort);
+    return FossilReadChar(Door.ComPort);
   }
   if (LocalKeyWaiting()) {
     DoorTick();
     return ReadLocalKey();
   }
-  InactivityLeft = InactivityLimit;
+  Console.InactivityLeft = Console.InactivityLimit;
   char result = 0;
   for (;;) {
-    WaitingForKey = true;
+    Console.WaitingForKey = true;
     DoorTick();
     bool read = false;
     if (LocalKeyWaiting()) {
@@ -152,10 +141,10 @@ char RawKey() {
   if (LineKeyWaiting()) {
     // The caller's character wins; a local key of the same pass is dropped,
     // and with it the extended flag it set.
-    result = FossilReadChar(ComPort);
-    ExtendedKey = false;
+    result = FossilReadChar(Door.ComPort);
+    Console.ExtendedKey = false;
   }
-  WaitingForKey = false;
+  Console.WaitingForKey = false;
   DoorTick();
   return result;
 }
@@ -167,40 +156,40 @@ char RawKey() {
 void DoorTick() {
   if (ExitInProgress) return;
   if (HangupPending()) {
-    LocalMode = true;
+    Door.LocalMode = true;
     Terminate(kTermCarrierLost);
   }
   if (BreakPending()) Terminate(kTermBreak);
   DateTime now = gClock->Now();
   uint16_t slot = static_cast<uint16_t>((now.minute * 60 + now.second) / 5);
-  if (slot != LastSlot) {
-    LastSlot = slot;
-    Call(TickHook);
-    if (StatusLineShown()) DrawStatusLineHook();
+  if (slot != Console.LastSlot) {
+    Console.LastSlot = slot;
+    Call(Door.TickHook);
+    if (Console.StatusLineShown()) Console.DrawStatusLineHook();
   }
   uint16_t stamp = static_cast<uint16_t>(now.hour * 60 + now.minute);
-  if (stamp != LastMinuteStamp) {
-    LastMinuteStamp = stamp;
+  if (stamp != Console.LastMinuteStamp) {
+    Console.LastMinuteStamp = stamp;
     MinuteTick();
   }
-  if (!LocalMode && !CarrierDetect()) {
-    LocalMode = true;
+  if (!Door.LocalMode && !CarrierDetect()) {
+    Door.LocalMode = true;
     Terminate(kTermCarrierLost);
   }
 }
 
 // The once-a-minute work: time left, its hooks, the time limit and inactivity.
 void MinuteTick() {
-  TimeLeft = Sub16(TimeLeft, 1);
-  Call(MinuteHook);
-  if (StatusLineShown()) DrawStatusLineHook();
-  if (TimeLeft < 3) Call(LowTimeHook);
-  if (TimeLeft < 1) {
+  Door.TimeLeft = Sub16(Door.TimeLeft, 1);
+  Call(Door.MinuteHook);
+  if (Console.StatusLineShown()) Console.DrawStatusLineHook();
+  if (Door.TimeLeft < 3) Call(Door.LowTimeHook);
+  if (Door.TimeLeft < 1) {
     Terminate(kTermTimeLimit);
-  } else if (!LocalMode && WaitingForKey) {
-    InactivityLeft = static_cast<uint8_t>(InactivityLeft - 1);
-    if (InactivityLeft == 1) SendChar(kBell);
-    if (InactivityLeft == 0) {
+  } else if (!Door.LocalMode && Console.WaitingForKey) {
+    Console.InactivityLeft = static_cast<uint8_t>(Console.InactivityLeft - 1);
+    if (Console.InactivityLeft == 1) SendChar(kBell);
+    if (Console.InactivityLeft == 0) {
       SendChar(kBell);
       SendChar(kBell);
       SendChar(kBell);
@@ -220,22 +209,10 @@ void TimeSlice() {
 // Whether the character is the key text of any user hotkey slot, enabled or not.
 bool IsUserKey(char ch) {
   const std::string text(1, ch);
-  for (const HotkeySlot& slot : UserKeys)
+  for (const HotkeySlot& slot : Console.UserKeys)
     if (slot.Key == text) return true;
   return false;
 }
 
-// Start values at program load.
-void LoadKeyState() {
-  ExtendedKey = false;
-  KeyFromLocal = false;
-  WaitingForKey = false;
-  InactivityLimit = 5;
-  InactivityLeft = 5;
-  LastMinuteStamp = 0;
-  LastSlot = 0;
-  for (HotkeySlot& slot : SysopKeys) slot = HotkeySlot{};
-  for (HotkeySlot& slot : UserKeys) slot = HotkeySlot{};
-  SysopKeysOn = false;
-  UserKeysOn = false;
-}
+// The key input's variables back to their start values.
+void LoadKeyState() { static_cast<KeyVars&>(Console) = {}; }

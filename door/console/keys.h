@@ -11,19 +11,24 @@ struct HotkeySlot {
 };
 inline constexpr int kHotkeySlots = 20;
 
-extern bool ExtendedKey;
-extern bool KeyFromLocal;
-extern bool WaitingForKey;
-extern uint8_t InactivityLimit;
-extern uint8_t InactivityLeft;
-extern uint16_t LastMinuteStamp;
-extern uint16_t LastSlot;
-extern HotkeySlot SysopKeys[kHotkeySlots];  // slot n at index n - 1
-extern HotkeySlot UserKeys[kHotkeySlots];
-extern bool SysopKeysOn;
-extern bool UserKeysOn;
-// Runs while GetKey waits for a key (start value: TimeSlice).
-extern Hook IdleProc;
+void TimeSlice();
+
+// The key input's variables.
+struct KeyVars {
+  bool ExtendedKey = false;
+  bool KeyFromLocal = false;
+  bool WaitingForKey = false;
+  uint8_t InactivityLimit = 5;
+  uint8_t InactivityLeft = 5;
+  uint16_t LastMinuteStamp = 0;
+  uint16_t LastSlot = 0;
+  HotkeySlot SysopKeys[kHotkeySlots];  // slot n at index n - 1
+  HotkeySlot UserKeys[kHotkeySlots];
+  bool SysopKeysOn = false;
+  bool UserKeysOn = false;
+  // Runs while GetKey waits for a key.
+  Hook IdleProc = TimeSlice;
+};
 
 char GetKey();
 char RawKey();

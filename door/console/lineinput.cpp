@@ -7,12 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "door/console/console.h"
 #include "door/console/fossil.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
 #include "door/runtime/doorvars.h"
 
-std::string InputBuffer;
 
 namespace {
 
@@ -52,8 +52,8 @@ KeyClass ClassOf(uint8_t c, uint16_t mode) {
 
 // Ring the bell: the local speaker in local mode, else the caller's terminal.
 void Bell() {
-  if (LocalMode)
-    WriteText(CurBack, CurFore, CurBlink, std::string(1, kBell));
+  if (Door.LocalMode)
+    WriteText(Console.CurBack, Console.CurFore, Console.CurBlink, std::string(1, kBell));
   else
     SendChar(kBell);
 }
@@ -65,38 +65,39 @@ std::string InputLine(std::string_view echo, uint16_t mode, uint16_t maxlen) {
   if (maxlen > kMaxTyped) maxlen = kMaxTyped;
   const bool masked = !echo.empty();
   const char mask = masked ? echo[0] : '\0';
-  InputBuffer.clear();
+  Console.InputBuffer.clear();
   for (;;) {
     char key = GetKey();
-    while (ExtendedKey) key = GetKey();
+    while (Console.ExtendedKey) key = GetKey();
     uint8_t c = static_cast<uint8_t>(key);
     if (mode == 2 && !DigitModeAllows(c)) c = 0;
     switch (ClassOf(c, mode)) {
       case KeyClass::Ignored:
         break;
       case KeyClass::Erase:
-        if (!InputBuffer.empty()) {
-          InputBuffer.pop_back();
+        if (!Console.InputBuffer.empty()) {
+          Console.InputBuffer.pop_back();
           EraseChar(' ');
         }
         break;
       case KeyClass::Enter:
-        InputBuffer.push_back(static_cast<char>(kCR));
+        Console.InputBuffer.push_back(static_cast<char>(kCR));
         break;
       case KeyClass::Ordinary:
         if (mode == 1 && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
-        if (InputBuffer.size() >= maxlen) {
+        if (Console.InputBuffer.size() >= maxlen) {
           Bell();
         } else {
-          InputBuffer.push_back(static_cast<char>(c));
-          WriteText(CurBack, CurFore, CurBlink, std::string(1, masked ? mask : static_cast<char>(c)));
+          Console.InputBuffer.push_back(static_cast<char>(c));
+          WriteText(Console.CurBack, Console.CurFore, Console.CurBlink,
+                    std::string(1, masked ? mask : static_cast<char>(c)));
         }
         break;
     }
     if (c == kCR) break;
   }
-  std::string result = InputBuffer.substr(0, InputBuffer.size() - 1);
+  std::string result = Console.InputBuffer.substr(0, Console.InputBuffer.size() - 1);
   NewLine();
-  if (StatusLineShown()) DrawStatusLineHook();
+  if (Console.StatusLineShown()) Console.DrawStatusLineHook();
   return result;
 }

@@ -4,7 +4,10 @@
 #include <string>
 #include <string_view>
 
-extern std::string InputBuffer;
+// The line input's variables: the line as typed so far.
+struct LineInputVars {
+  std::string InputBuffer;
+};
 
 // mode: 0 any character, 1 letters made upper case, 2 digits only,
 // kInputPrintable printable characters only (32 to 126 and 128 to 254).

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "door/console/ansi.h"
+#include "door/console/console.h"
 #include "door/console/fossil.h"
 #include "door/console/keys.h"
 #include "door/console/utf8.h"
@@ -19,15 +20,6 @@
 #include "door/runtime/doorvars.h"
 #include "door/runtime/termination.h"
 #include "door/runtime/text.h"
-
-bool Snoop = true;
-uint8_t CurBack = 0;
-uint8_t CurFore = 15;
-uint8_t CurBlink = 0;
-bool (*StatusLineShown)() = [] { return false; };
-Hook KeepAboveStatusLineHook = NoHook;
-Hook DrawStatusLineHook = NoHook;
-void (*SelectStatusPageHook)(uint8_t page) = [](uint8_t) {};
 
 namespace {
 
@@ -115,7 +107,7 @@ std::string ColorSequence(uint8_t back, uint8_t fore, uint8_t blink) {
 // Send a colour to the caller (ANSI only) and apply it to the local screen.
 void SetColor(uint8_t back, uint8_t fore, uint8_t blink) {
   std::string seq = ColorSequence(back, fore, blink);
-  if (AnsiMode)
+  if (Door.AnsiMode)
     SendString(seq);
   else
     AnsiInterpret(std::string_view(seq).substr(1));
@@ -131,7 +123,7 @@ std::string ColorCode(char f, char b) {
     blink = 1;
     back -= 8;
   }
-  if (!AnsiMode) return {};
+  if (!Door.AnsiMode) return {};
   return ColorSequence(static_cast<uint8_t>(back), static_cast<uint8_t>(fore), blink);
 }
 
@@ -143,7 +135,7 @@ void WriteText(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text)
 // Write a text in a colour and end the line.
 void WriteLine(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text) {
   WriteColored(text, "CrLf", back, fore, blink);
-  if (StatusLineShown()) KeepAboveStatusLineHook();
+  if (Console.StatusLineShown()) Console.KeepAboveStatusLineHook();
 }
 
 // The common writer: colour, the text with its inline codes, the line end.
@@ -151,10 +143,10 @@ void WriteColored(std::string_view text, std::string_view mode, uint8_t back, ui
                   uint8_t blink) {
   std::string t = Cut(text, kMaxText);
   DoorTick();
-  if (back != CurBack || fore != CurFore || blink != CurBlink) {
-    CurBack = back;
-    CurFore = fore;
-    CurBlink = blink;
+  if (back != Console.CurBack || fore != Console.CurFore || blink != Console.CurBlink) {
+    Console.CurBack = back;
+    Console.CurFore = fore;
+    Console.CurBlink = blink;
     DoorTick();
   }
   SetColor(back, fore, blink);
@@ -218,8 +210,8 @@ void LocalMirror(std::string_view text) {
 // Send a text to the caller unchanged and mirror it on the local screen.
 void SendString(std::string_view text) {
   text = text.substr(0, kMaxText);
-  if (Snoop) LocalMirror(text);
-  if (LocalMode) return;
+  if (Console.Snoop) LocalMirror(text);
+  if (Door.LocalMode) return;
   std::string_view rest = text;
   // A caller who takes nothing for more than 60 changes of the clock's
   // second is given up, as for a refused single byte: code 7 (while the
@@ -227,7 +219,7 @@ void SendString(std::string_view text) {
   RefusalCount refused;
   for (;;) {
     DoorTick();
-    if (LocalMode) return;
+    if (Door.LocalMode) return;
     uint16_t taken = FossilWriteBlock(rest);
     if (taken >= rest.size()) break;
     rest.remove_prefix(taken);
@@ -242,20 +234,20 @@ void SendString(std::string_view text) {
 
 // CR LF to the caller and the local screen.
 void NewLine() {
-  if (!LocalMode) {
+  if (!Door.LocalMode) {
     SendChar(13);
     SendChar(10);
   }
-  if (Snoop || LocalMode) {
+  if (Console.Snoop || Door.LocalMode) {
     LocalScreen.Put(13);
     LocalScreen.Put(10);
   }
-  if (StatusLineShown()) KeepAboveStatusLineHook();
+  if (Console.StatusLineShown()) Console.KeepAboveStatusLineHook();
 }
 
 // Backspace, the character, backspace on both sides.
 void EraseChar(char ch) {
-  if (!LocalMode) {
+  if (!Door.LocalMode) {
     DoorTick();
     SendChar(8);
     SendChar(ch);
@@ -279,17 +271,17 @@ void SendClear() {
 void ClearScreen() {
   LocalScreen.attr = 0x07;
   // A UTF-8 caller's terminal clears on the ANSI clear and home alone.
-  std::string clear = AnsiMode ? std::string(Utf8Caller ? "\x1b[2J\x1b[H" : "\x1b[2J") : std::string("\x0c");
-  if (!StatusLineShown()) {
-    if (AnsiMode) {
+  std::string clear = Door.AnsiMode ? std::string(Door.Utf8Caller ? "\x1b[2J\x1b[H" : "\x1b[2J") : std::string("\x0c");
+  if (!Console.StatusLineShown()) {
+    if (Door.AnsiMode) {
       WriteText(0, 15, 0, clear);
     } else {
       LocalScreen.Clear();
       SendClear();
     }
   } else {
-    if (!LocalMode) SendClear();
-    if (Snoop) {
+    if (!Door.LocalMode) SendClear();
+    if (Console.Snoop) {
       for (int r = 1; r <= 23; ++r) {
         LocalScreen.GotoXY(1, r);
         LocalScreen.ClearToEol();
@@ -302,8 +294,8 @@ void ClearScreen() {
 // Cursor to row, column on both sides; ANSI callers only. Negative places,
 // which the PC's byte arguments cannot hold, are ignored as well.
 void CursorTo(int row, int column) {
-  if (row > 25 || column > 80 || row < 0 || column < 0 || !AnsiMode) return;
-  WriteText(CurBack, CurFore, CurBlink,
+  if (row > 25 || column > 80 || row < 0 || column < 0 || !Door.AnsiMode) return;
+  WriteText(Console.CurBack, Console.CurFore, Console.CurBlink,
             "\x1b[" + std::to_string(row) + ";" + std::to_string(column) + "H");
 }
 
@@ -311,13 +303,13 @@ void CursorTo(int row, int column) {
 void LocalWrite(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text) {
   std::string t = Cut(text, kMaxText);
   SetColor(back, fore, blink);
-  if (Snoop) LocalMirror(t);
+  if (Console.Snoop) LocalMirror(t);
 }
 
 // A line on the local screen only.
 void LocalWriteLine(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text) {
   LocalWrite(back, fore, blink, Cut(Cut(text, kMaxText) + "\r\n", kMaxText));
-  if (StatusLineShown()) KeepAboveStatusLineHook();
+  if (Console.StatusLineShown()) Console.KeepAboveStatusLineHook();
 }
 
 namespace {
@@ -326,22 +318,17 @@ namespace {
 // area scrolls as it does after a written line, so nothing lands on the bar.
 void KeepLowRowAboveStatusLine() {
   static bool busy = false;
-  if (busy || !StatusLineShown()) return;
+  if (busy || !Console.StatusLineShown()) return;
   busy = true;
-  KeepAboveStatusLineHook();
+  Console.KeepAboveStatusLineHook();
   busy = false;
 }
 
 }  // namespace
 
-// Start values of the console output.
-void LoadOutputState() {
+// The termination message clears the screens, and the local screen keeps its
+// low rows clear of the status line, through the console.
+void RegisterConsoleHooks() {
+  Door.ClearScreenHook = ClearScreen;
   LocalScreen.onLowRow = KeepLowRowAboveStatusLine;
-  Snoop = true;
-  CurBack = 0;
-  CurFore = 15;
-  CurBlink = 0;
 }
-
-// The termination message clears the screens through the console.
-void RegisterConsoleHooks() { ClearScreenHook = ClearScreen; }

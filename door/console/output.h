@@ -8,18 +8,21 @@
 #include "door/platform/cp437.h"
 #include "door/runtime/doorvars.h"
 
-extern bool Snoop;          // the local screen mirrors the caller's output
-extern uint8_t CurBack;     // current colour: the colour of the last write
-extern uint8_t CurFore;
-extern uint8_t CurBlink;
-// The sysop's status line as the console sees it, registered by the status
-// line (until then there is none): whether rows 24 and 25 of the local screen
-// are the status line's; keep the local cursor above them; draw the status
-// line again; show page n of it (the sysop's F1 to F10).
-extern bool (*StatusLineShown)();
-extern Hook KeepAboveStatusLineHook;
-extern Hook DrawStatusLineHook;
-extern void (*SelectStatusPageHook)(uint8_t page);
+// The console output's variables.
+struct OutputVars {
+  bool Snoop = true;          // the local screen mirrors the caller's output
+  uint8_t CurBack = 0;        // current colour: the colour of the last write
+  uint8_t CurFore = 15;
+  uint8_t CurBlink = 0;
+  // The sysop's status line as the console sees it, registered by the status
+  // line (until then there is none): whether rows 24 and 25 of the local
+  // screen are the status line's; keep the local cursor above them; draw the
+  // status line again; show page n of it (the sysop's F1 to F10).
+  bool (*StatusLineShown)() = [] { return false; };
+  Hook KeepAboveStatusLineHook = NoHook;
+  Hook DrawStatusLineHook = NoHook;
+  void (*SelectStatusPageHook)(uint8_t page) = [](uint8_t) {};
+};
 
 void ClearScreen();
 void SetColor(uint8_t back, uint8_t fore, uint8_t blink);
@@ -39,7 +42,5 @@ std::string ColorSequence(uint8_t back, uint8_t fore, uint8_t blink);
 // sequences through the interpreter.
 void LocalMirror(std::string_view text);
 
-// Start values at program load.
-void LoadOutputState();
 // Register the console's hooks in the termination layer.
 void RegisterConsoleHooks();

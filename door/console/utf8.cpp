@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "door/console/console.h"
 #include "door/platform/platform.h"
 #include "door/platform/cp437.h"
 #include "door/runtime/doorvars.h"
@@ -17,19 +18,6 @@ namespace {
 // at most) still fits one block write.
 constexpr uint16_t kMostTranslated = 0xFFFF / 3;
 
-// A character whose UTF-8 the line took only in part: the code page 437
-// byte and how many of its bytes went out. It is not counted as taken until
-// the rest has gone, so the next write starts with it again.
-uint8_t partChar = 0;
-std::size_t partSent = 0;
-
-// The UTF-8 sequence being received, the length it announced, and the code
-// page 437 character ready to be read.
-std::string sequence;
-std::size_t sequenceLength = 0;
-bool received = false;
-uint8_t receivedChar = 0;
-
 // The bytes a code page 437 byte goes out as: ASCII and the control codes as
 // they are, the rest as UTF-8.
 std::string_view OutBytes(const uint8_t& ch) {
@@ -39,8 +27,8 @@ std::string_view OutBytes(const uint8_t& ch) {
 
 // A received character for the door.
 void Deliver(uint8_t ch) {
-  received = true;
-  receivedChar = ch;
+  Console.received = true;
+  Console.receivedChar = ch;
 }
 
 // Take one byte of the caller's UTF-8. ASCII is delivered at once; a whole
@@ -48,22 +36,23 @@ void Deliver(uint8_t ch) {
 // none (a glyph of a control code included); broken sequences are dropped.
 void Decode(uint8_t b) {
   if (b < 0x80) {
-    sequence.clear();
+    Console.sequence.clear();
     Deliver(b);
     return;
   }
   if ((b & 0xC0) == 0x80) {
-    if (sequence.empty()) return;
-    sequence += static_cast<char>(b);
-    if (sequence.size() < sequenceLength) return;
-    uint8_t ch = Cp437FromUtf8(sequence);
-    sequence.clear();
+    if (Console.sequence.empty()) return;
+    Console.sequence += static_cast<char>(b);
+    if (Console.sequence.size() < Console.sequenceLength) return;
+    uint8_t ch = Cp437FromUtf8(Console.sequence);
+    Console.sequence.clear();
     if (ch >= 0x80) Deliver(ch);
     return;
   }
-  sequence.clear();
-  sequenceLength = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-  if (sequenceLength != 0) sequence += static_cast<char>(b);
+  Console.sequence.clear();
+  Console.sequenceLength =
+      b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  if (Console.sequenceLength != 0) Console.sequence += static_cast<char>(b);
 }
 
 }  // namespace
@@ -71,34 +60,34 @@ void Decode(uint8_t b) {
 // The line status; for a UTF-8 caller "received" means a whole character waits.
 uint16_t CallerStatus() {
   uint16_t status = gLine->Status();
-  if (!Utf8Caller) return status;
-  while (!received && (status & kStatusReceived)) {
+  if (!Door.Utf8Caller) return status;
+  while (!Console.received && (status & kStatusReceived)) {
     Decode(gLine->Receive());
-    if (!received) status = gLine->Status();
+    if (!Console.received) status = gLine->Status();
   }
-  return received ? status | kStatusReceived : status & ~kStatusReceived;
+  return Console.received ? status | kStatusReceived : status & ~kStatusReceived;
 }
 
 // The next received character, 0 when none is there.
 uint8_t CallerReceive() {
-  if (!Utf8Caller) return gLine->Receive();
-  if (!received) CallerStatus();
-  if (!received) return 0;
-  received = false;
-  return receivedChar;
+  if (!Door.Utf8Caller) return gLine->Receive();
+  if (!Console.received) CallerStatus();
+  if (!Console.received) return 0;
+  Console.received = false;
+  return Console.receivedChar;
 }
 
 // One byte without waiting; a UTF-8 character goes whole or is refused.
 bool CallerTransmit(uint8_t ch) {
-  if (!Utf8Caller || ch < 0x80) return gLine->Transmit(ch);
+  if (!Door.Utf8Caller || ch < 0x80) return gLine->Transmit(ch);
   return CallerWriteBlock(&ch, 1) == 1;
 }
 
 // A block without waiting; how many of its bytes went out whole.
 uint16_t CallerWriteBlock(const uint8_t* data, uint16_t count) {
-  if (!Utf8Caller || count == 0) return gLine->WriteBlock(data, count);
+  if (!Door.Utf8Caller || count == 0) return gLine->WriteBlock(data, count);
   count = std::min(count, kMostTranslated);
-  if (data[0] != partChar) partSent = 0;
+  if (data[0] != Console.partChar) Console.partSent = 0;
   std::string out;
   out.reserve(count * 2u);
   // Where the UTF-8 of each byte ends in out.
@@ -107,28 +96,19 @@ uint16_t CallerWriteBlock(const uint8_t* data, uint16_t count) {
     out += OutBytes(data[i]);
     endOf[i] = out.size();
   }
-  std::size_t skip = partSent;
+  std::size_t skip = Console.partSent;
   std::size_t sent = skip + gLine->WriteBlock(reinterpret_cast<const uint8_t*>(out.data()) + skip,
                                               static_cast<uint16_t>(out.size() - skip));
   uint16_t whole = static_cast<uint16_t>(std::upper_bound(endOf.begin(), endOf.end(), sent) - endOf.begin());
   std::size_t before = whole == 0 ? 0 : endOf[whole - 1];
-  partChar = whole < count ? data[whole] : 0;
-  partSent = whole < count ? sent - before : 0;
+  Console.partChar = whole < count ? data[whole] : 0;
+  Console.partSent = whole < count ? sent - before : 0;
   return whole;
 }
 
 // A whole received character waits in the translation.
-bool CallerHolding() { return Utf8Caller && received; }
+bool CallerHolding() { return Door.Utf8Caller && Console.received; }
 
 // The clear of a caller's screen in place of a form feed.
-std::string_view CallerClear() { return Utf8Caller ? "\x1b[2J\x1b[H" : "\x0c"; }
+std::string_view CallerClear() { return Door.Utf8Caller ? "\x1b[2J\x1b[H" : "\x0c"; }
 
-// Start values at program load.
-void LoadUtf8State() {
-  partChar = 0;
-  partSent = 0;
-  sequence.clear();
-  sequenceLength = 0;
-  received = false;
-  receivedChar = 0;
-}

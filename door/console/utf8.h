@@ -4,7 +4,9 @@
 // bytes through unchanged. Only the line sees UTF-8: the local screen and
 // every file stay code page 437.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 // The line's functions as the FOSSIL layer calls them on the installed line.
@@ -20,4 +22,18 @@ bool CallerHolding();
 // as a line feed) the ANSI clear and home.
 std::string_view CallerClear();
 
-void LoadUtf8State();
+// The translation's variables.
+struct Utf8Vars {
+  // A character whose UTF-8 the line took only in part: the code page 437
+  // byte and how many of its bytes went out. It is not counted as taken
+  // until the rest has gone, so the next write starts with it again.
+  uint8_t partChar = 0;
+  std::size_t partSent = 0;
+  // The UTF-8 sequence being received, the length it announced, and the
+  // code page 437 character ready to be read.
+  std::string sequence;
+  std::size_t sequenceLength = 0;
+  bool received = false;
+  uint8_t receivedChar = 0;
+};
+

@@ -7,15 +7,9 @@
 #include <string>
 
 #include "door/platform/platform.h"
+#include "door/console/console.h"
 #include "door/runtime/debuglog.h"
 #include "door/runtime/text.h"
-
-uint16_t AdapterSegment = 0;
-uint16_t VideoSegment = 0;
-uint16_t VideoOffset = 0;
-bool CheckSnow = false;
-bool DesqviewPresent = false;
-Str<30> NetwareText;
 
 namespace {
 constexpr uint16_t kMonoSegment = 0xB000;
@@ -43,23 +37,20 @@ bool EGAVGASystem() {
 void InitVideo() {
   DebugLog("InitVideo Begin");
   if (Get_Video_Mode() == kMonoTextMode) {
-    AdapterSegment = kMonoSegment;
-    CheckSnow = false;
+    Console.AdapterSegment = kMonoSegment;
+    Console.CheckSnow = false;
     DebugLog("MonoChrome Video Detected");
   } else {
-    AdapterSegment = kColorSegment;
-    CheckSnow = !EGAVGASystem();
+    Console.AdapterSegment = kColorSegment;
+    Console.CheckSnow = !EGAVGASystem();
     DebugLog("Color Video Detected");
   }
-  VideoSegment = AdapterSegment;
-  VideoOffset = 0;
   DebugLog("InitVideo End");
 }
 
 // The DOS version, and the multitaskers and network shells beside it. Linux
 // has neither DESQview nor a NetWare shell to ask, so those probes are left
-// out: no "Checking For DesqView" line, DesqviewPresent stays false and
-// NetwareText empty.
+// out, and no "Checking For DesqView" line is logged.
 void DetectMultitasker() {
   DosVersionInfo v = DosVersion();
   if (v.major == 20) {
@@ -68,16 +59,7 @@ void DetectMultitasker() {
   } else {
     DebugLog("Detected DOS V" + NumberText(v.major) + "." + NumberText(v.minor));
   }
-  DesqviewPresent = false;
-  NetwareText = "";
 }
 
 // Clear the detection results.
-void ClearDetection() {
-  AdapterSegment = 0;
-  VideoSegment = 0;
-  VideoOffset = 0;
-  CheckSnow = false;
-  DesqviewPresent = false;
-  NetwareText = "";
-}
+void ClearDetection() { static_cast<VideoVars&>(Console) = {}; }

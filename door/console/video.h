@@ -5,12 +5,11 @@
 
 #include "door/runtime/text.h"
 
-extern uint16_t AdapterSegment;
-extern uint16_t VideoSegment;
-extern uint16_t VideoOffset;
-extern bool CheckSnow;
-extern bool DesqviewPresent;
-extern Str<30> NetwareText;
+// The video detection's results.
+struct VideoVars {
+  uint16_t AdapterSegment = 0;
+  bool CheckSnow = false;
+};
 
 void InitVideo();
 uint8_t Get_Video_Mode();

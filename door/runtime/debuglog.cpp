@@ -24,8 +24,8 @@ std::string TwoDigits(unsigned value) {
 
 // Append one time-stamped line to the node's debug log when the log is on.
 void DebugLog(std::string_view message) {
-  if (!DebugOn) return;
-  std::string name = ProgramDir.str() + "DEBUG" + NodeNumber + ".KVD";
+  if (!Door.DebugOn) return;
+  std::string name = Door.ProgramDir.str() + "DEBUG" + Door.NodeNumber + ".KVD";
   std::string line = " % " + DateText() + "  " + TimeStamp() + "   " + std::string(message);
   // One appending write per line: nodes sharing the file never lose a line.
   const uint16_t code = AppendLog(name, "", Cut(line, kMaxText) + "\r\n");

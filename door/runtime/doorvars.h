@@ -5,62 +5,72 @@
 #include <cstdint>
 #include <string>
 
+#include "door/platform/exitchain.h"
 #include "door/runtime/text.h"
 
 using Hook = void (*)();
 
-// Filled from the drop file or by the door program.
-extern Str<35> UserName;
-extern Str<255> UserLocation;
-extern int16_t SecurityLevel;
-extern int16_t TimeLeft;
-extern bool AnsiMode;
-extern bool LocalMode;
-extern uint8_t ComPort;
-extern Str<35> BaudText;
-extern Str<255> BbsName;
-extern Str<35> SysopName;
-extern Str<3> DropNode;
-extern uint8_t DropFileKind;  // 1: DOOR.SYS
-extern Str<20> ProgramName;
+// Does nothing: the start value of every hook.
+inline void NoHook() {}
 
-inline constexpr uint8_t kDropDoorSys = 1;
-
-// The line a DOOR32.SYS hands over: its comm type (kCommLocal, kCommSerial,
-// kCommTelnet; kCommNone when the drop file was a DOOR.SYS) and its handle.
-extern int32_t CommType;
-extern int32_t CommHandle;
 inline constexpr int32_t kCommNone = -1;
 inline constexpr int32_t kCommLocal = 0;
 inline constexpr int32_t kCommSerial = 1;
 inline constexpr int32_t kCommTelnet = 2;
 
-// Program and node identity.
-extern Str<3> NodeNumber;
-extern Str<4096> ProgramDir;  // with its trailing "/"; as long as a Linux path
-extern Str<5> ErrorLogBase;
+// The variables of the door's base layer, each with its start value: a
+// reset is one assignment of DoorVars{}.
+struct DoorVars {
+  // Filled from the drop file or by the door program.
+  Str<35> UserName;
+  Str<255> UserLocation;
+  int16_t SecurityLevel = 0;
+  int16_t TimeLeft = 5;
+  bool AnsiMode = false;
+  bool LocalMode = true;
+  uint8_t ComPort = 0;
+  Str<35> BaudText;
+  Str<255> BbsName;
+  Str<35> SysopName;
+  Str<3> DropNode = "1";
+  Str<20> ProgramName;
 
-// Options and environment.
-extern bool DebugOn;
-extern bool OutputBuffered;
-extern Str<45> RasemDir;
-extern bool ExtendedInfo;
-extern bool ShowDoorInfo;
-extern bool FileSharing;
-extern Str<4096> DropPath;  // /P: the drop file's folder or the file itself; empty: the current directory
-extern bool Utf8Caller;      // /UTF8: the caller's stream is UTF-8
-extern Str<20> StartDate;
-extern Str<10> StartTime;
+  // The line a DOOR32.SYS hands over: its comm type (kCommLocal, kCommSerial,
+  // kCommTelnet; kCommNone when the drop file was a DOOR.SYS) and its handle.
+  int32_t CommType = kCommNone;
+  int32_t CommHandle = 0;
 
-// Hooks.
-extern Hook ExitHook;
-extern Hook MinuteHook;
-extern Hook LowTimeHook;
-extern Hook TickHook;
+  // Program and node identity.
+  Str<3> NodeNumber = "001";
+  Str<4096> ProgramDir;  // with its trailing "/"; as long as a Linux path
+  Str<5> ErrorLogBase = "DEBUG";
 
-// The program's arguments, as the door was started with them.
-extern int ArgCount;
-extern char** ArgValues;
+  // Options and environment.
+  bool DebugOn = false;
+  bool OutputBuffered = false;
+  Str<45> RasemDir;
+  bool ExtendedInfo = true;
+  bool ShowDoorInfo = true;
+  Str<4096> DropPath;  // /P: the drop file's folder or the file itself; empty: the current directory
+  bool Utf8Caller = false;      // /UTF8: the caller's stream is UTF-8
+  Str<20> StartDate;
+  Str<10> StartTime;
 
-// Does nothing: the start value of every hook.
-inline void NoHook() {}
+  // Hooks.
+  Hook ExitHook = NoHook;
+  Hook MinuteHook = NoHook;
+  Hook LowTimeHook = NoHook;
+  Hook TickHook = NoHook;
+
+  // The program's arguments, as the door was started with them.
+  int ArgCount = 0;
+  char** ArgValues = nullptr;
+
+  // Termination: the exit procedure that stood at the head of the chain
+  // before DoorExitProc; and what clears the caller's and the local screen
+  // before the termination message (the console registers its ClearScreen;
+  // until then nothing is cleared).
+  ExitProcedure SavedExitProc = nullptr;
+  Hook ClearScreenHook = NoHook;
+};
+inline DoorVars Door;

@@ -51,76 +51,76 @@ uint8_t PortOf(int32_t n) { return static_cast<uint8_t>(static_cast<uint32_t>(n)
 
 // Port, line and caller of the GAP/PCBoard layout.
 void ReadGap(const std::vector<std::string>& line) {
-  UserName = ProperName(line[10]);
+  Door.UserName = ProperName(line[10]);
   if (line[1].find("COM0:") != std::string::npos) {
-    LocalMode = true;
+    Door.LocalMode = true;
   } else {
     std::string port = line[1].size() > 3 ? line[1].substr(3) : std::string();
     std::string::size_type colon = port.find(':');
     if (colon != std::string::npos) port.erase(colon);
-    ComPort = PortOf(NumberOf(port));
-    LocalMode = false;
+    Door.ComPort = PortOf(NumberOf(port));
+    Door.LocalMode = false;
   }
-  BaudText = line[5] + " BAUD,N,8,1";
-  TimeLeft = MinutesOf(NumberOf(line[19]));
-  AnsiMode = line[20].compare(0, 2, "GR") == 0;
-  UserLocation = line[11];
-  SecurityLevel = Low16(NumberOf(line[15]));
+  Door.BaudText = line[5] + " BAUD,N,8,1";
+  Door.TimeLeft = MinutesOf(NumberOf(line[19]));
+  Door.AnsiMode = line[20].compare(0, 2, "GR") == 0;
+  Door.UserLocation = line[11];
+  Door.SecurityLevel = Low16(NumberOf(line[15]));
 }
 
 // Port, line and caller of the RemoteAccess 2.00 layout.
 void ReadRa200(const std::vector<std::string>& line) {
-  LocalMode = false;
-  UserName = line[10];
+  Door.LocalMode = false;
+  Door.UserName = line[10];
   DebugLog("Port : |" + line[1] + "|");
   int32_t n = NumberOf(line[1].substr(3, 1));
-  if (n == 0) LocalMode = true;
-  ComPort = PortOf(n);
-  if (LocalMode) DebugLog("Local Mode");
-  BaudText = line[2] + " BAUD,N,8,1";
+  if (n == 0) Door.LocalMode = true;
+  Door.ComPort = PortOf(n);
+  if (Door.LocalMode) DebugLog("Local Mode");
+  Door.BaudText = line[2] + " BAUD,N,8,1";
   int err = 0;
-  TimeLeft = MinutesOf(ValInteger(line[19], err));
+  Door.TimeLeft = MinutesOf(ValInteger(line[19], err));
   DebugLog("Err  : " + NumberText(err));
-  AnsiMode = line[20].compare(0, 2, "GR") == 0;
-  UserLocation = line[11];
-  SecurityLevel = Low16(NumberOf(line[15]));
+  Door.AnsiMode = line[20].compare(0, 2, "GR") == 0;
+  Door.UserLocation = line[11];
+  Door.SecurityLevel = Low16(NumberOf(line[15]));
 }
 
 // Port, line and caller of the RemoteAccess 1.11 layout.
 void ReadRa111(const std::vector<std::string>& line) {
-  LocalMode = false;
-  UserName = ProperName(line[1]);
+  Door.LocalMode = false;
+  Door.UserName = ProperName(line[1]);
   DebugLog("Port : |" + line[2] + "|");
   int err = 0;
   int32_t n = ValInteger(line[2], err);
   if (err != 0) DebugLog("Error Converting Port Number : " + NumberText(err));
-  if (n == 0) LocalMode = true;
-  else ComPort = PortOf(n);
-  if (LocalMode) DebugLog("Local Mode");
-  BaudText = line[3] + " BAUD,N,8,1";
-  TimeLeft = MinutesOf(NumberOf(line[4]));
-  AnsiMode = line[5].compare(0, 1, "G") == 0;
-  UserLocation = "Unknown";
-  SecurityLevel = 0;
+  if (n == 0) Door.LocalMode = true;
+  else Door.ComPort = PortOf(n);
+  if (Door.LocalMode) DebugLog("Local Mode");
+  Door.BaudText = line[3] + " BAUD,N,8,1";
+  Door.TimeLeft = MinutesOf(NumberOf(line[4]));
+  Door.AnsiMode = line[5].compare(0, 1, "G") == 0;
+  Door.UserLocation = "Unknown";
+  Door.SecurityLevel = 0;
 }
 
 // The caller and the line of a DOOR32.SYS: comm type (0 local, 1 serial,
 // 2 telnet), handle, baud rate, BBS name, user number, real name, handle,
 // security level, minutes left, emulation (0 ASCII, 1 and above ANSI), node.
 void ReadDoor32(const std::vector<std::string>& line) {
-  CommType = NumberOf(line[1]);
-  CommHandle = NumberOf(line[2]);
-  DebugLog("Comm Type : " + NumberText(CommType) + ", Handle : " + NumberText(CommHandle));
-  LocalMode = CommType == kCommLocal;
-  if (LocalMode) DebugLog("Local Mode");
-  ComPort = 0;
-  UserName = ProperName(line[6]);
-  BaudText = line[3] + " BAUD,N,8,1";
-  TimeLeft = MinutesOf(NumberOf(line[9]));
-  AnsiMode = NumberOf(line[10]) >= 1;
-  UserLocation = "Unknown";
-  SecurityLevel = Low16(NumberOf(line[8]));
-  DropNode = Cut(line[11], 3);
+  Door.CommType = NumberOf(line[1]);
+  Door.CommHandle = NumberOf(line[2]);
+  DebugLog("Comm Type : " + NumberText(Door.CommType) + ", Handle : " + NumberText(Door.CommHandle));
+  Door.LocalMode = Door.CommType == kCommLocal;
+  if (Door.LocalMode) DebugLog("Local Mode");
+  Door.ComPort = 0;
+  Door.UserName = ProperName(line[6]);
+  Door.BaudText = line[3] + " BAUD,N,8,1";
+  Door.TimeLeft = MinutesOf(NumberOf(line[9]));
+  Door.AnsiMode = NumberOf(line[10]) >= 1;
+  Door.UserLocation = "Unknown";
+  Door.SecurityLevel = Low16(NumberOf(line[8]));
+  Door.DropNode = Cut(line[11], 3);
 }
 
 // Whether a file name, its folder left out, is DOOR32.SYS in any letter case.
@@ -159,15 +159,15 @@ std::string FindDropFile(const std::string& path) {
 // telnet socket or serial descriptor is. Local mode is for a drop file
 // naming port 0 when no line is named.
 void SelectCallerLine() {
-  if (gLine == nullptr && UseLine != nullptr && (CommType == kCommSerial || CommType == kCommTelnet)) {
-    const std::string line = (CommType == kCommTelnet ? "socket:" : "fd:") + NumberText(CommHandle);
+  if (gLine == nullptr && UseLine != nullptr && (Door.CommType == kCommSerial || Door.CommType == kCommTelnet)) {
+    const std::string line = (Door.CommType == kCommTelnet ? "socket:" : "fd:") + NumberText(Door.CommHandle);
     DebugLog("Line : " + line);
     UseLine(line);
   }
-  if (gLine == nullptr || !LocalMode) return;
+  if (gLine == nullptr || !Door.LocalMode) return;
   DebugLog("Local port, but the caller is on the FOSSIL line");
-  LocalMode = false;
-  ComPort = 0;
+  Door.LocalMode = false;
+  Door.ComPort = 0;
 }
 
 }  // namespace
@@ -177,9 +177,9 @@ bool FileExists(const std::string& name) { return EntryExists(name); }
 
 // Read DOOR.SYS and fill the caller's door variables.
 void GetDorinfo(const std::string& node, const std::string& path) {
-  DropNode = Cut(node, 2);
-  CommType = kCommNone;
-  CommHandle = 0;
+  Door.DropNode = Cut(node, 2);
+  Door.CommType = kCommNone;
+  Door.CommHandle = 0;
   const std::string name = FindDropFile(path);
 
   TextFile file;
@@ -210,8 +210,8 @@ void GetDorinfo(const std::string& node, const std::string& path) {
   }
   for (int i = 2; i <= count; ++i) line[static_cast<std::size_t>(i)] = file.ReadLine(kMaxText);
 
-  BbsName = "BBS";
-  SysopName = "Sysop";
+  Door.BbsName = "BBS";
+  Door.SysopName = "Sysop";
   switch (layout) {
     case Layout::kGap:
       ReadGap(line);
@@ -230,19 +230,19 @@ void GetDorinfo(const std::string& node, const std::string& path) {
   DebugLog(layout == Layout::kDoor32 ? "Succesfully read Door32.Sys" : "Succesfully read Door.Sys");
   SelectCallerLine();
 
-  if (ShowDoorInfo && ExtendedInfo) DoorInfoWindow();
+  if (Door.ShowDoorInfo && Door.ExtendedInfo) DoorInfoWindow();
   DebugLog("Calling GetSysDir");
   DebugLog("RA200 not true...");
   DebugLog("Back from GetSysDir");
   DebugLog("Message name = ");
   DebugLog("RA200 not true...");
-  if (LocalMode)
+  if (Door.LocalMode)
     DebugLog("Comm Port : LOCAL (0)");
   else
-    DebugLog("Comm Port : " + NumberText(static_cast<int32_t>(ComPort) + 1));
+    DebugLog("Comm Port : " + NumberText(static_cast<int32_t>(Door.ComPort) + 1));
   DebugLog("GetDorinfo completed successfully!");
   DebugLog("RA200 not true...");
-  if (!OutputBuffered) SetFlowControl();
+  if (!Door.OutputBuffered) SetFlowControl();
   BuildStatusPages();
   DebugLog("RA200 not true...");
 }

@@ -11,7 +11,6 @@ void ReadCommandLine();
 void GetThisNode(int index);
 void GetEnvironment();
 void InitREDodi();
-bool CheckFileSharing();
 void SetShareRetry(uint16_t delay, uint16_t retries);
 std::string CheckDirectory(const std::string& path);
 [[noreturn]] void DirectoryError(const std::string& path);

@@ -23,11 +23,6 @@ inline constexpr uint8_t kTermLoggedOff = 10;
 inline constexpr uint8_t kTermNoLineDriver = 11;
 inline constexpr uint8_t kTermBreak = 255;
 
-// The exit procedure that stood at the head of the chain before DoorExitProc.
-extern ExitProcedure SavedExitProc;
-// Clears the caller's and the local screen before the termination message;
-// the console registers its ClearScreen (until then nothing is cleared).
-extern Hook ClearScreenHook;
 
 // End the door with a termination code.
 [[noreturn]] void Terminate(uint8_t code);

@@ -5,12 +5,13 @@
 
 #include <string>
 
+#include "door/console/console.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
 #include "door/platform/screen.h"
 #include "door/sysop/statusline.h"
+#include "door/sysop/sysop.h"
 
-Str<79> ChatLine;
 
 namespace {
 
@@ -25,15 +26,15 @@ constexpr char kBackspace = 8;
 void ChatKey(char key, uint8_t colour) {
   if (key == kCr) {
     NewLine();
-    ChatLine = "";
+    Sysop.ChatLine = "";
   } else if (key == kBackspace) {
     EraseChar(' ');
-    std::string line = ChatLine;
+    std::string line = Sysop.ChatLine;
     if (!line.empty()) line.pop_back();
-    ChatLine = line;
+    Sysop.ChatLine = line;
   } else if (key >= 32 && key <= 126) {
-    ChatLine = ChatLine.str() + key;
-    if (ChatLine.size() > kChatWrapLimit)
+    Sysop.ChatLine = Sysop.ChatLine.str() + key;
+    if (Sysop.ChatLine.size() > kChatWrapLimit)
       ChatWrap(colour);
     else
       WriteText(0, colour, 0, std::string(1, key));
@@ -45,17 +46,17 @@ void ChatKey(char key, uint8_t colour) {
 
 // A whole chat, from the announcement to the redraw of the status line.
 void SysopChat() {
-  SysopKeysOn = false;
+  Console.SysopKeysOn = false;
   CursorTo(23, 1);
   WriteLine(0, kNoticeColour, 0, " SYSOP Breaking In For Chat...." + std::string(47, ' '));
   KeepAboveStatusLine();
   NewLine();
-  ChatLine = "";
+  Sysop.ChatLine = "";
   ChatLoop();
   LocalScreen.Put(' ');
   NewLine();
   WriteText(0, kNoticeColour, 0, " SYSOP leaving Chat... ");
-  SysopKeysOn = true;
+  Console.SysopKeysOn = true;
   DrawStatusLine();
 }
 
@@ -64,10 +65,10 @@ void SysopChat() {
 void ChatLoop() {
   for (;;) {
     char key = GetKey();
-    if (KeyFromLocal) {
+    if (Console.KeyFromLocal) {
       if (key == kEsc) return;
       ChatKey(key, kSysopColour);
-      KeyFromLocal = false;
+      Console.KeyFromLocal = false;
     } else {
       ChatKey(key, kCallerColour);
     }
@@ -79,15 +80,13 @@ void ChatLoop() {
 // line without a space breaks at the limit, the newest character starting
 // the new line.
 void ChatWrap(uint8_t colour) {
-  std::string line = ChatLine;
+  std::string line = Sysop.ChatLine;
   std::size_t space = line.rfind(' ');
   std::string word = space == std::string::npos ? line.substr(line.size() - 1) : line.substr(space + 1);
   if (space != std::string::npos)
     for (std::size_t i = 0; i < word.size(); ++i) EraseChar(' ');
   NewLine();
   WriteText(0, colour, 0, word);
-  ChatLine = word;
+  Sysop.ChatLine = word;
 }
 
-// Start values at program load.
-void LoadChatState() { ChatLine = ""; }

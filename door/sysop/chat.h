@@ -7,10 +7,12 @@
 
 inline constexpr std::size_t kChatWrapLimit = 65;
 
-extern Str<79> ChatLine;  // what both sides typed on the current screen line
+// The chat's variables.
+struct ChatVars {
+  Str<79> ChatLine;  // what both sides typed on the current screen line
+};
 
 void SysopChat();
 void ChatLoop();
 void ChatWrap(uint8_t colour);
 
-void LoadChatState();

@@ -4,18 +4,16 @@
 
 #include <string>
 
+#include "door/console/console.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
 #include "door/runtime/debuglog.h"
 #include "door/runtime/doorvars.h"
+#include "door/sysop/sysop.h"
 #include "door/sysop/window.h"
 
-uint8_t StatusPage = 1;
-bool StatusLineOn = false;
-Str<78> StatusTopLines[10];
-Str<78> StatusBottomLines[10];
 
 namespace {
 
@@ -30,10 +28,10 @@ struct Replacements {
 // The replacement texts as the door variables stand now.
 Replacements CurrentReplacements() {
   Replacements r;
-  r.baud = PadRight(FirstWords(ProperName(BaudText), 1) + " Bps", 10);
-  r.timeLeft = PadRight(NumberText(TimeLeft) + " Min", 8);
-  r.security = PadRight(WordToText(static_cast<uint16_t>(SecurityLevel)), 5);
-  r.terminal = AnsiMode ? "[ANSI]" : "      ";
+  r.baud = PadRight(FirstWords(ProperName(Door.BaudText), 1) + " Bps", 10);
+  r.timeLeft = PadRight(NumberText(Door.TimeLeft) + " Min", 8);
+  r.security = PadRight(WordToText(static_cast<uint16_t>(Door.SecurityLevel)), 5);
+  r.terminal = Door.AnsiMode ? "[ANSI]" : "      ";
   return r;
 }
 
@@ -67,14 +65,14 @@ const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
 
 // Fill pages 1 and 2 from the door variables as they are now.
 void BuildStatusPages() {
-  int16_t spaces = Sub16(Sub16(50, static_cast<int16_t>(UserName.size())),
-                         static_cast<int16_t>(UserLocation.size()));
-  StatusTopLines[0] = ProperName(UserName) + " of " + ProperName(UserLocation) + " at ~B" +
-                      Replicate(spaces, ' ') + "[Line " + NodeNumber + "]";
-  StatusBottomLines[0] = "Security: ~S  Time : ~R     ~A              " +
-                         PadLeft(TrimTrailing(LeftStr(ProgramName, 20)), 20);
-  StatusTopLines[1] = "BBS Name:   " + ProperName(BbsName);
-  StatusBottomLines[1] = "Sysop Name: " + ProperName(SysopName);
+  int16_t spaces = Sub16(Sub16(50, static_cast<int16_t>(Door.UserName.size())),
+                         static_cast<int16_t>(Door.UserLocation.size()));
+  Sysop.StatusTopLines[0] = ProperName(Door.UserName) + " of " + ProperName(Door.UserLocation) + " at ~B" +
+                      Replicate(spaces, ' ') + "[Line " + Door.NodeNumber + "]";
+  Sysop.StatusBottomLines[0] = "Security: ~S  Time : ~R     ~A              " +
+                         PadLeft(TrimTrailing(LeftStr(Door.ProgramName, 20)), 20);
+  Sysop.StatusTopLines[1] = "BBS Name:   " + ProperName(Door.BbsName);
+  Sysop.StatusBottomLines[1] = "Sysop Name: " + ProperName(Door.SysopName);
 }
 
 // Redraw rows 24 and 25 from the current page; the cursor stays where it was.
@@ -84,15 +82,16 @@ void DrawStatusLine() {
   while (LocalScreen.row == 24 || LocalScreen.row == 25) KeepAboveStatusLine();
   DrawBox(1, 24, 80, 25, 0, 7, 0);
   const Replacements r = CurrentReplacements();
-  StatusTopLines[2] = "Program started on: " + StartDate + " at " + LeftStr(StartTime, 5) +
+  Sysop.StatusTopLines[2] = "Program started on: " + Door.StartDate + " at " + LeftStr(Door.StartTime, 5) +
                       "   Current Time : ~C   ~R Left";
-  StatusBottomLines[2] = std::string("Flags:  A:[        ]  B:[        ]  C:[        ]  D:[        ]   [Snoop ") +
-                         OnOff(Snoop) + "]";
+  Sysop.StatusBottomLines[2] =
+      std::string("Flags:  A:[        ]  B:[        ]  C:[        ]  D:[        ]   [Snoop ") +
+      OnOff(Console.Snoop) + "]";
   // A page outside 1-10 has no texts: it shows as a blank bar.
   std::string top, bottom;
-  if (StatusPage >= 1 && StatusPage <= 10) {
-    top = StatusTopLines[StatusPage - 1];
-    bottom = StatusBottomLines[StatusPage - 1];
+  if (Sysop.StatusPage >= 1 && Sysop.StatusPage <= 10) {
+    top = Sysop.StatusTopLines[Sysop.StatusPage - 1];
+    bottom = Sysop.StatusBottomLines[Sysop.StatusPage - 1];
   }
   WriteAt(2, 24, kBarAttr, Substitute(top, r));
   WriteAt(2, 25, kBarAttr, Substitute(bottom, r));
@@ -112,10 +111,10 @@ void KeepAboveStatusLine() {
 
 // Show a page; page 10 switches the bar off and blanks its rows.
 void SelectStatusPage(uint8_t page) {
-  if (!StatusLineOn) StatusLineOn = true;
-  StatusPage = page;
+  if (!Sysop.StatusLineOn) Sysop.StatusLineOn = true;
+  Sysop.StatusPage = page;
   if (page == 10) {
-    StatusLineOn = false;
+    Sysop.StatusLineOn = false;
     const int col = LocalScreen.col;
     const int row = LocalScreen.row;
     LocalScreen.GotoXY(1, 24);
@@ -124,7 +123,7 @@ void SelectStatusPage(uint8_t page) {
     LocalScreen.ClearToEol();
     LocalScreen.GotoXY(col, row);
   }
-  if (StatusLineOn) DrawStatusLine();
+  if (Sysop.StatusLineOn) DrawStatusLine();
 }
 
 // The framed summary of caller, line and door settings, shown for a moment.
@@ -138,20 +137,20 @@ void DoorInfoWindow() {
   WriteAt(6, 2, MakeAttr(12, 0), " REDodi 4.1 ");
   WriteAt(18, 2, white, "\xCC");
 
-  const std::string& baud = BaudText;
+  const std::string& baud = Door.BaudText;
   std::size_t space = baud.find(' ');
   std::string baudWord = space == std::string::npos ? std::string() : LeftStr(baud.substr(0, space), 6);
 
   WriteAt(3, 4, label, "User:");
-  WriteAt(13, 4, value, UserName);
+  WriteAt(13, 4, value, Door.UserName);
   WriteAt(3, 5, label, "Location:");
-  WriteAt(13, 5, value, UserLocation);
+  WriteAt(13, 5, value, Door.UserLocation);
   WriteAt(3, 6, label, "Baud:");
   WriteAt(13, 6, value, baudWord);
   WriteAt(3, 7, label, "Security:");
-  WriteAt(13, 7, value, WordToText(static_cast<uint16_t>(SecurityLevel)));
+  WriteAt(13, 7, value, WordToText(static_cast<uint16_t>(Door.SecurityLevel)));
   WriteAt(3, 8, label, "Time:");
-  WriteAt(13, 8, value, NumberText(TimeLeft));
+  WriteAt(13, 8, value, NumberText(Door.TimeLeft));
   WriteAt(3, 9, label, "A-Flags:");
   WriteAt(3, 10, label, "B-Flags:");
   WriteAt(3, 11, label, "C-Flags:");
@@ -159,39 +158,34 @@ void DoorInfoWindow() {
 
   WriteAt(42, 4, label, "BBS Type:");
   WriteAt(42, 5, label, "Buffers:");
-  WriteAt(54, 5, value, OnOff(OutputBuffered));
+  WriteAt(54, 5, value, OnOff(Door.OutputBuffered));
   WriteAt(42, 6, label, "Sysop Keys:");
-  WriteAt(54, 6, value, OnOff(SysopKeysOn));
+  WriteAt(54, 6, value, OnOff(Console.SysopKeysOn));
   WriteAt(42, 7, label, "User Keys:");
-  WriteAt(54, 7, value, OnOff(UserKeysOn));
+  WriteAt(54, 7, value, OnOff(Console.UserKeysOn));
   WriteAt(42, 8, label, "Local Mode:");
-  WriteAt(54, 8, value, OnOff(LocalMode));
+  WriteAt(54, 8, value, OnOff(Door.LocalMode));
   WriteAt(42, 9, label, "Exit Path:");
   WriteAt(42, 10, label, "Start Time:");
-  WriteAt(54, 10, value, StartTime);
+  WriteAt(54, 10, value, Door.StartTime);
   WriteAt(42, 11, label, "Start Date:");
-  WriteAt(54, 11, value, StartDate);
+  WriteAt(54, 11, value, Door.StartDate);
   WriteAt(42, 12, label, "Node:");
-  WriteAt(54, 12, value, DropNode);
+  WriteAt(54, 12, value, Door.DropNode);
 
   gClock->Pause(500);
-  if (DebugOn) gClock->Pause(3000);
+  if (Door.DebugOn) gClock->Pause(3000);
   LocalScreen.Clear();
 }
 
-// Start values at program load.
-void LoadStatusState() {
-  StatusPage = 1;
-  StatusLineOn = false;
-  for (auto& line : StatusTopLines) line = "";
-  for (auto& line : StatusBottomLines) line = "";
-}
+// The status line's variables back to their start values.
+void LoadStatusState() { static_cast<StatusVars&>(Sysop) = {}; }
 
 // The console keeps clear of the status line, redraws it and selects its
 // pages through these.
 void RegisterStatusLineHooks() {
-  StatusLineShown = [] { return StatusLineOn; };
-  KeepAboveStatusLineHook = KeepAboveStatusLine;
-  DrawStatusLineHook = DrawStatusLine;
-  SelectStatusPageHook = SelectStatusPage;
+  Console.StatusLineShown = [] { return Sysop.StatusLineOn; };
+  Console.KeepAboveStatusLineHook = KeepAboveStatusLine;
+  Console.DrawStatusLineHook = DrawStatusLine;
+  Console.SelectStatusPageHook = SelectStatusPage;
 }

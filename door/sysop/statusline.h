@@ -4,10 +4,13 @@
 
 #include "door/runtime/text.h"
 
-extern uint8_t StatusPage;
-extern bool StatusLineOn;
-extern Str<78> StatusTopLines[10];     // page n at index n - 1
-extern Str<78> StatusBottomLines[10];
+// The status line's variables.
+struct StatusVars {
+  uint8_t StatusPage = 1;
+  bool StatusLineOn = false;
+  Str<78> StatusTopLines[10];     // page n at index n - 1
+  Str<78> StatusBottomLines[10];
+};
 
 void DrawStatusLine();
 void BuildStatusPages();

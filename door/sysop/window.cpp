@@ -11,10 +11,9 @@
 
 #include <new>
 
-#include "door/console/video.h"
 #include "door/platform/platform.h"
+#include "door/sysop/sysop.h"
 
-int32_t ExplodeDelay = 100;
 
 namespace {
 
@@ -39,10 +38,6 @@ FramePieces PiecesOf(uint8_t style) {
   }
 }
 
-// Wait for a retrace before a cell access. The cells are plain memory here:
-// there is no adapter whose access could snow, so there is nothing to wait for.
-void WaitRetrace() {}
-
 // The cell at a linear position 0..1999, or null off the screen.
 Cell* CellAtIndex(int index) {
   if (index < 0 || index >= kCells) return nullptr;
@@ -59,13 +54,11 @@ Cell* CellAt(int column, int row) {
 // each cell's attribute. Off-screen cells are dropped one by one.
 void WriteCells(int column, int row, int attr, std::string_view text) {
   if (row < 1 || row > kRows || column > kCols) return;
-  const bool snow = CheckSnow;
   for (std::size_t i = 0; i < text.size(); ++i) {
     int c = column + static_cast<int>(i);
     if (c < 1) continue;
     Cell* cell = CellAtIndex((row - 1) * kCols + (c - 1));
     if (cell == nullptr) return;
-    if (snow) WaitRetrace();
     cell->ch = Byte(text[i]);
     if (attr >= 0) cell->attr = static_cast<uint8_t>(attr);
   }
@@ -77,11 +70,9 @@ void SaveCells(int x1, int y1, int x2, int y2, RegionBuffer& buffer) {
   if (width < 1 || y1 > y2) return;
   std::size_t need = static_cast<std::size_t>(width) * static_cast<std::size_t>(y2 - y1 + 1);
   if (buffer.size() < need) buffer.resize(need);
-  const bool snow = CheckSnow;
   std::size_t at = 0;
   for (int row = y1; row <= y2; ++row)
     for (int c = x1; c <= x2; ++c, ++at) {
-      if (snow) WaitRetrace();
       const Cell* cell = CellAt(c, row);
       buffer[at] = cell != nullptr ? *cell : Cell{};
     }
@@ -91,14 +82,12 @@ void SaveCells(int x1, int y1, int x2, int y2, RegionBuffer& buffer) {
 void RestoreCells(int x1, int y1, int x2, int y2, const RegionBuffer& buffer) {
   int width = x2 - x1 + 1;
   if (width < 1 || y1 > y2) return;
-  const bool snow = CheckSnow;
   std::size_t at = 0;
   for (int row = y1; row <= y2; ++row)
     for (int c = x1; c <= x2; ++c, ++at) {
       if (at >= buffer.size()) return;
       Cell* cell = CellAt(c, row);
       if (cell == nullptr) continue;
-      if (snow) WaitRetrace();
       *cell = buffer[at];
     }
 }
@@ -226,7 +215,7 @@ void ExplodeBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, ui
     top = y1;
     bottom = y2;
   }
-  const uint32_t pauseMs = ExplodeDelay > 0 ? static_cast<uint32_t>(ExplodeDelay / 10) : 0;
+  const uint32_t pauseMs = Sysop.ExplodeDelay > 0 ? static_cast<uint32_t>(Sysop.ExplodeDelay / 10) : 0;
   for (;;) {
     BoxCells(left, top, right, bottom, attr, style);
     left = x1 + step > left ? x1 : left - step;

@@ -7,7 +7,10 @@
 
 #include "door/platform/screen.h"
 
-extern int32_t ExplodeDelay;
+// The window layer's variables.
+struct WindowVars {
+  int32_t ExplodeDelay = 100;
+};
 
 using RegionBuffer = std::vector<Cell>;
 
