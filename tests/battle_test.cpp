@@ -2,9 +2,9 @@
 // of the random draws, and what reaches which file when.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -55,46 +55,20 @@ Counts FileCounts(const std::string& text) {
   return c;
 }
 
-const uint16_t kMaxLossLost[kUnitKinds] = {6, 9, 6, 7, 6, 5, 9};
-const uint16_t kMaxLossWon[kUnitKinds] = {4, 6, 3, 5, 4, 4, 3};
-
-// What a battle seeded with seed at a given score must draw.
-struct Draws {
-  bool won;
-  Counts defender, attacker;  // the losses
-};
-Draws Predict(uint32_t seed, int16_t score) {
-  Lcg g{seed};
-  Draws d{};
-  d.won = score >= 23 ? g.Next(10) >= 3 : g.Next(5) >= 4;
-  for (int k = 0; k < kUnitKinds; ++k) d.defender[k] = static_cast<int16_t>(g.Next(6));
-  const uint16_t* max = d.won ? kMaxLossWon : kMaxLossLost;
-  for (int k = 0; k < kUnitKinds; ++k) d.attacker[k] = static_cast<int16_t>(g.Next(max[k] + 1));
-  return d;
-}
-
 Counts Minus(const Counts& a, const Counts& b) {
   Counts c{};
   for (int k = 0; k < kUnitKinds; ++k) c[k] = Sub16(a[k], b[k]);
   return c;
 }
 
-// Where the first draw falls: 0 to 2 of ten, 3 to 7 of ten, 8 or 9 of ten.
-enum class Band { Low, Middle, High };
-Band BandOf(uint32_t seed) {
-  Lcg g{seed};
-  const uint16_t tenth = g.Next(10);
-  return tenth < 3 ? Band::Low : tenth < 8 ? Band::Middle : Band::High;
-}
-
-// A number of the system's random source that seeds the run's first battle
-// so that want holds.
-uint32_t SeedFor(const std::function<bool(uint32_t)>& want) {
-  for (uint32_t seed = 1; seed < 1000000; ++seed)
-    if (want(seed)) return seed;
-  ADD_FAILURE() << "no such seed";
-  return 0;
-}
+// Seeds by where their first step falls (see WorkedBattle for the rule):
+//   0   1           lost at any score
+//   9   1212982318  lost at any score, the last seed below 0.3 * 2^32
+//   10  1347758131  won from 23, lost below
+//   25  3369395326  won from 23, lost below, the last seed below 0.8 * 2^32
+//   26  3504171139  won at any score
+//   31  4178050204  won at any score, the last seed before the step passes 2^32
+//   32  17858721    (4312826017 less 2^32) lost at any score
 
 // Fresh game state and a plain caller Dave on the line (LocalMode off, no ANSI).
 void PlainCaller() {
@@ -166,13 +140,13 @@ TEST(Random, KeyTimingDoesNotChooseTheDraws) {
     f.h.WriteFile("newday.dat", "");
     f.h.WriteFile("list.dat", "DAVE\r\nEve\r\n");
     f.h.WritePlayer("DAVE", "Blaze", "land1");
+    f.h.world.randomNumber = kLostAtSeed0.seed;
     const std::string eveBefore = f.h.ReadFile("Eve.dat");
     for (const char* key : {"y", "a", "2"}) f.h.world.Caller(key, 10000);
     f.h.world.Caller("2", gap);
     f.h.world.Caller("g", 60000);
     EXPECT_EQ(0, f.h.Run());
-    const Draws d = Predict(f.h.world.randomNumber, -1);
-    EXPECT_EQ(Minus(FileCounts(eveBefore), d.defender), FileCounts(f.h.ReadFile("Eve.dat")));
+    EXPECT_EQ(Minus(FileCounts(eveBefore), kLostAtSeed0.defender), FileCounts(f.h.ReadFile("Eve.dat")));
   }
 }
 
@@ -285,17 +259,16 @@ TEST(BattleScore, SecondBattleOfTheCallBuildsOnTheFirst) {
 TEST(BattleOutcome, OddsByScore) {
   struct Case {
     int16_t scoreAtDraw;
-    Band band;
+    uint32_t seed;  // from the worked seeds above
     bool won;
   };
   const Case cases[] = {
-      {22, Band::Low, false},    {22, Band::Middle, false}, {22, Band::High, true},
-      {23, Band::Low, false},    {23, Band::Middle, true},  {23, Band::High, true},
-      {-1, Band::Middle, false}, {-1, Band::High, true},    {35, Band::Middle, true},
-      {35, Band::Low, false},    {-32768, Band::High, true}, {32767, Band::Low, false},
+      {22, 9, false},  {22, 25, false}, {22, 26, true},  {23, 9, false},
+      {23, 10, true},  {23, 26, true},  {-1, 25, false}, {-1, 26, true},
+      {35, 10, true},  {35, 0, false},  {-32768, 31, true}, {32767, 32, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("score " + std::to_string(c.scoreAtDraw) + " band " + std::to_string(int(c.band)));
+    SCOPED_TRACE("score " + std::to_string(c.scoreAtDraw) + " seed " + std::to_string(c.seed));
     BattleFolder f;
     std::string sent;
     int16_t score = 0;
@@ -305,7 +278,7 @@ TEST(BattleOutcome, OddsByScore) {
       Player = NewRecord("Blaze", "Dave");
       BattleScore = static_cast<int16_t>(c.scoreAtDraw + 1);  // two new players: -1
       BattleTarget = "Eve";
-      f.h.world.randomNumber = SeedFor([&](uint32_t s) { return BandOf(s) == c.band; });
+      f.h.world.randomNumber = c.seed;
       f.h.world.sent.clear();
       const int64_t start = f.h.world.now_ms;
       Battle();
@@ -322,7 +295,7 @@ TEST(BattleOutcome, OddsByScore) {
 }
 
 // A call that has fought before: 40 left, the battle's own points -5, so
-// the draw is made at 35 with 7-in-10 odds (a middle draw wins).
+// the draw is made at 35 with 7-in-10 odds (seed 10 wins).
 TEST(BattleOutcome, ScoreFortyFightsAtThirtyFive) {
   BattleFolder f;
   PlayerRecord def = NewRecord("Raven", "Eve");
@@ -335,7 +308,7 @@ TEST(BattleOutcome, ScoreFortyFightsAtThirtyFive) {
     Player = NewRecord("Blaze", "Dave");
     BattleScore = 40;
     BattleTarget = "Eve";
-    f.h.world.randomNumber = SeedFor([](uint32_t s) { return BandOf(s) == Band::Middle; });
+    f.h.world.randomNumber = 10;
     f.h.world.sent.clear();
     Battle();
     sent = f.h.world.sent;
@@ -349,8 +322,8 @@ TEST(BattleOutcome, ScoreFortyFightsAtThirtyFive) {
 // attacker's seven; both files get their side's losses at once, every other
 // field unchanged.
 TEST(BattleDraws, OrderFilesAndMemory) {
-  for (bool wantWin : {false, true}) {
-    SCOPED_TRACE(wantWin ? "won" : "lost");
+  for (const WorkedBattle& want : {kLostAtSeed0, kWonAtSeed26}) {
+    SCOPED_TRACE(want.seed);
     BattleFolder f;
     PlayerRecord def = WithCounts(NewRecord("Raven", "Eve"), {3, 2, 3, 0, 1, 0, 7});
     def.BasePoints = 1000;
@@ -360,21 +333,22 @@ TEST(BattleDraws, OrderFilesAndMemory) {
     f.h.WriteFile("Eve.dat", RecordText(def));
     const std::string daveBefore = f.h.ReadFile("Dave.dat");
     const Counts attackerBefore = {20, 3, 0, 16, 31, 2, 0};
-    Draws want{};
     Counts attackerAfter{};
+    std::string sent;
     EXPECT_EQ(0, f.h.RunMain([&] {
       PlainCaller();
       Player = WithCounts(NewRecord("Blaze", "Dave"), attackerBefore);
       BattleTarget = "Eve";
       // Score at the draw: 5+2+2+2+2+5+3 = 21 against 3+2+2+3+1+5+1 = 17 and level 1.
       const int16_t score = 3;
-      f.h.world.randomNumber = SeedFor([&](uint32_t s) { return Predict(s, score).won == wantWin; });
-      want = Predict(f.h.world.randomNumber, score);
+      f.h.world.randomNumber = want.seed;
+      f.h.world.sent.clear();
       Battle();
       EXPECT_EQ(score, BattleScore);
       attackerAfter = CountsOf(Player);
+      sent = f.h.world.sent;
     }));
-    ASSERT_EQ(wantWin, want.won);
+    EXPECT_NE(std::string::npos, sent.find(want.seed == kWonAtSeed26.seed ? "WIN" : "LOOSE"));
     PlayerRecord defAfter = WithCounts(def, Minus(CountsOf(def), want.defender));
     EXPECT_EQ(RecordText(defAfter), f.h.ReadFile("Eve.dat"));
     EXPECT_EQ(Minus(attackerBefore, want.attacker), attackerAfter);
@@ -382,6 +356,45 @@ TEST(BattleDraws, OrderFilesAndMemory) {
         WithCounts(NewRecord("Blaze", "Dave"), Minus(FileCounts(daveBefore), want.attacker));
     EXPECT_EQ(RecordText(daveAfter), f.h.ReadFile("Dave.dat"));
   }
+}
+
+// The range of every loss, the edge of the worked draws: each of the
+// defender's losses runs from 0 to 5, and each of the attacker's from 0 to its
+// largest, 6, 9, 6, 7, 6, 5, 9 after a lost battle and 4, 6, 3, 5, 4, 4, 3
+// after a won one. Besides the worked seeds 0 and 26, seeds 240, 697, 1545 and
+// 1842 draw every largest loss between them (at a score below 23).
+TEST(BattleDraws, EachLossRunsUpToItsLargest) {
+  BattleFolder f;
+  const Counts hundred = {100, 100, 100, 100, 100, 100, 100};
+  Counts defenderMost{}, lostMost{}, wonMost{};
+  int battles[2] = {0, 0};
+  EXPECT_EQ(0, f.h.RunMain([&] {
+    PlainCaller();
+    for (uint32_t seed : {0u, 26u, 240u, 697u, 1545u, 1842u}) {
+      LoadRandomState();
+      f.h.world.randomNumber = seed;
+      f.h.WriteFile("Eve.dat", RecordText(WithCounts(NewRecord("Raven", "Eve"), hundred)));
+      Player = WithCounts(NewRecord("Blaze", "Dave"), hundred);
+      BattleScore = 0;
+      BattleTarget = "Eve";
+      f.h.world.sent.clear();
+      Battle();
+      const bool won = f.h.world.sent.find("WIN") != std::string::npos;
+      ++battles[won];
+      const Counts defender = Minus(hundred, FileCounts(f.h.ReadFile("Eve.dat")));
+      const Counts attacker = Minus(hundred, CountsOf(Player));
+      Counts& most = won ? wonMost : lostMost;
+      for (int k = 0; k < kUnitKinds; ++k) {
+        defenderMost[k] = std::max(defenderMost[k], defender[k]);
+        most[k] = std::max(most[k], attacker[k]);
+      }
+    }
+  }));
+  EXPECT_GT(battles[0], 0);
+  EXPECT_GT(battles[1], 0);
+  EXPECT_EQ((Counts{5, 5, 5, 5, 5, 5, 5}), defenderMost);
+  EXPECT_EQ((Counts{6, 9, 6, 7, 6, 5, 9}), lostMost);
+  EXPECT_EQ((Counts{4, 6, 3, 5, 4, 4, 3}), wonMost);
 }
 
 // In a whole game: both sides' losses are in their files as soon as the
@@ -405,8 +418,8 @@ TEST(BattleDraws, BothSidesKeepTheirLossesAndGSavesTheRest) {
     const std::string daveBefore = h.ReadFile("DAVE.dat");
     const std::string eveBefore = h.ReadFile("Eve.dat");
     // 9s give 5 + 3 + 4 + 1 + 1 + 5 + 1 = 20 points on each side, and Eve's level 1 one more: -1.
-    h.world.randomNumber = SeedFor([&](uint32_t s) { return Predict(s, -1).won == c.win; });
-    const Draws d = Predict(h.world.randomNumber, -1);
+    const WorkedBattle& d = c.win ? kWonAtSeed26 : kLostAtSeed0;
+    h.world.randomNumber = d.seed;
     for (const char* key : {"y", "b", "7", "q", "a", "2", "2"}) h.world.Caller(key, 10000);
     if (c.quit)
       h.world.Caller("g", 60000);

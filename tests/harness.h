@@ -2,6 +2,8 @@
 // folder: scripted caller and sysop keys, then the exit code, the caller's
 // bytes, the local screen and the files are there to be examined.
 #pragma once
+#include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -61,15 +63,31 @@ class DoorHarness {
 // A new player's record, as enrolment leaves it.
 PlayerRecord NewRecord(const std::string& alias, const std::string& caller = "DAVE");
 
-// The battle's random generator, written out independently of the game, to
-// predict its draws.
-struct Lcg {
+// Battles worked out by hand, for tests that seed a run with them. A draw of
+// n steps the seed (seed * 134775813 + 1, mod 2^32) and gives step * n / 2^32,
+// rounded down; a small seed k steps first to 134775813 * k + 1. A battle
+// draws its outcome (from a score of 23 it is won when Random(10) >= 3, a step
+// of at least 0.3 * 2^32 = 1288490188.8; below 23 when Random(5) >= 4, a step
+// of at least 0.8 * 2^32 = 3435973836.8), then the defender's seven losses
+// (Random(6) each), then the attacker's seven (Random of one more than the
+// largest loss: 7, 10, 7, 8, 7, 6, 10 after a lost battle, 5, 7, 4, 6, 5, 5, 4
+// after a won one).
+struct WorkedBattle {
   uint32_t seed;
-  uint16_t Next(uint16_t n) {
-    seed = seed * 134775813u + 1u;
-    return static_cast<uint16_t>((static_cast<uint64_t>(seed) * n) >> 32);
-  }
+  std::array<int16_t, 7> defender, attacker;  // the losses, in unit order
 };
+// Seed 0, lost at any score: outcome step 1; defender 134775814 -> 0,
+// 3698175007 -> 5, 870078620 -> 1, 1172187917 -> 1, 2884733762 -> 4,
+// 1368768587 -> 1, 694906232 -> 0; attacker 1598751577 -> 2 (of 7),
+// 1828254910 -> 4 (of 10), 352239543 -> 0, 2039224980 -> 3, 303092965 -> 0,
+// 3611442298 -> 5 (of 6), 256513635 -> 0.
+inline constexpr WorkedBattle kLostAtSeed0 = {0, {0, 5, 1, 1, 4, 1, 0}, {2, 4, 0, 3, 0, 5, 0}};
+// Seed 26, won at any score: outcome step 3504171139; defender 2588841616 -> 3,
+// 3182112977 -> 4, 134985750 -> 0, 2748706927 -> 3, 2124344876 -> 2,
+// 1028216541 -> 1, 2720048722 -> 3; attacker 3270870939 -> 3 (of 5),
+// 2106561032 -> 3 (of 7), 1264187945 -> 1 (of 4), 4144432846 -> 5 (of 6),
+// 420829703 -> 0, 2282642980 -> 2, 569534133 -> 0 (of 4).
+inline constexpr WorkedBattle kWonAtSeed26 = {26, {3, 4, 0, 3, 2, 1, 3}, {3, 3, 1, 5, 0, 2, 0}};
 
 // A byte string written with escapes: "\x1b[0;1;37;40m" and so on.
 std::string Esc(const std::string& afterEsc);

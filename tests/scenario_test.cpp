@@ -14,7 +14,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -176,39 +175,8 @@ void FreshGame(DoorHarness& h, Game& g) {
 
 // --------------------------------------------------------------- battles
 
-// What a battle must draw: the outcome, then the defender's seven losses
-// (0 to 5), then the attacker's seven (0 to the table's maximum).
-struct Draws {
-  bool won = false;
-  Units defender{}, attacker{};
-};
-// The draws of one battle from the generator as it stands.
-Draws Predict(Lcg& g, bool scoreAtLeast23) {
-  static const uint16_t kMaxLost[7] = {6, 9, 6, 7, 6, 5, 9};
-  static const uint16_t kMaxWon[7] = {4, 6, 3, 5, 4, 4, 3};
-  Draws d;
-  d.won = scoreAtLeast23 ? g.Next(10) >= 3 : g.Next(5) >= 4;
-  for (auto& loss : d.defender) loss = static_cast<int16_t>(g.Next(6));
-  const uint16_t* max = d.won ? kMaxWon : kMaxLost;
-  for (int k = 0; k < 7; ++k) d.attacker[k] = static_cast<int16_t>(g.Next(max[k] + 1));
-  return d;
-}
-
-// The points of an army by the battle's table (below, at, above the mark;
-// some kinds give 2 more for a count of 0).
-int TablePoints(const Units& u) {
-  struct Row {
-    int below, at, above, mark, zeroExtra;
-  };
-  static const Row rows[7] = {{3, 4, 5, 15, 0}, {2, 3, 3, 5, 0},  {2, 3, 4, 5, 0},  {1, 0, 2, 15, 2},
-                              {1, 0, 2, 30, 2}, {5, 10, 10, 10, 0}, {1, 0, 3, 50, 2}};
-  int sum = 0;
-  for (int k = 0; k < 7; ++k) {
-    const Row& r = rows[k];
-    sum += u[k] < r.mark ? r.below + (u[k] == 0 ? r.zeroExtra : 0) : u[k] == r.mark ? r.at : r.above;
-  }
-  return sum;
-}
+// Each call that fights is seeded with a battle worked out by hand (see
+// WorkedBattle), and the points of each army are added up in the comments.
 
 // ----------------------------------------------------------------- calls
 
@@ -235,28 +203,10 @@ class Call {
     for (const auto& k : keys) Type(k);
   }
 
-  // "a", "2" and the realm; the run's seed is chosen so that this battle and
-  // the call's earlier ones are won or lost as asked. The draws it must
-  // take (kept up to date while later battles of the call choose the seed).
-  const Draws& Attack(int realm, bool win, bool scoreAtLeast23 = false) {
-    Keys({"a", "2", std::to_string(realm)});
-    wanted_.push_back({win, scoreAtLeast23});
-    draws_.emplace_back();
-    for (uint32_t seed = 1; seed < 1000000; ++seed) {
-      Lcg g{seed};
-      size_t i = 0;
-      for (; i < wanted_.size(); ++i) {
-        draws_[i] = Predict(g, wanted_[i].second);
-        if (draws_[i].won != wanted_[i].first) break;
-      }
-      if (i == wanted_.size()) {
-        h_.world.randomNumber = seed;
-        return draws_.back();
-      }
-    }
-    ADD_FAILURE() << "no seed gives those outcomes";
-    return draws_.back();
-  }
+  // The run's battles draw from this seed.
+  void Seed(const WorkedBattle& first) { h_.world.randomNumber = first.seed; }
+  // "a", "2" and the realm.
+  void Attack(int realm) { Keys({"a", "2", std::to_string(realm)}); }
 
   // The carrier drops this long after the last key typed so far.
   void HangUpAfter(int64_t ms) { h_.world.carrierDropAt = h_.world.callerInput.back().at_ms + ms; }
@@ -277,8 +227,6 @@ class Call {
  private:
   DoorHarness& h_;
   size_t from_ = 0;
-  std::vector<std::pair<bool, bool>> wanted_;  // each battle's outcome and odds
-  std::deque<Draws> draws_;                    // and its draws
 };
 
 // A new caller: his BBS name, the alias he types and the lands he asks for
@@ -489,14 +437,15 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
     SCOPED_TRACE("Eli buys a jet, loses a battle against Ann (realm 1) and hangs up");
     Call call(h, g, "Eli");
     call.Keys({"y", "b", "3", "q"});
-    // 21 points against Ann's 21 and her level 1: -1.
-    const Draws d = call.Attack(1, /*win=*/false);
+    // 21 points against Ann's 21 and her level 1: -1; seed 0 loses.
+    call.Seed(kLostAtSeed0);
+    call.Attack(1);
     call.HangUpAfter(3000 + 5000 + 1000);  // back at the main menu
     EXPECT_EQ(kTermCarrierLost, call.Run());
     EXPECT_EQ(-1, BattleScore);
     // Both sides' losses are in their files at once; Eli's jet is gone.
-    Lose(P("Ann").units, d.defender);
-    Lose(P("Eli").units, d.attacker);
+    Lose(P("Ann").units, kLostAtSeed0.defender);
+    Lose(P("Eli").units, kLostAtSeed0.attacker);
     const std::string log = h.ReadFile("ERROR001.ERR");
     EXPECT_NE(std::string::npos, log.find("Carrier Lost"));
     g.files["ERROR001.ERR"] = log;  // and no later call adds to it
@@ -510,20 +459,26 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
     call.Keys({"y", "b", "1", "q"});
     P("Eli").units[0] = static_cast<int16_t>(P("Eli").units[0] + 5);
     P("Eli").money = 0;
-    // Eli's points after his losses against Dee's and her level 3: below 23.
-    const int firstPoints = TablePoints(P("Eli").units) - 10 - TablePoints(P("Dee").units);
-    ASSERT_LT(firstPoints, 23 - 19);
-    const Draws& first = call.Attack(4, /*win=*/true);
-    // At most 19 more: the second battle is drawn below 23 too.
-    const Draws& second = call.Attack(3, /*win=*/false);
+    // Eli's 4, -4, 0, -3, 0, -5, 0 give 3 + 2 + 2 + 1 + 3 + 5 + 3 = 19
+    // against Dee's 21 and her level 3: -12; seed 26 wins.
+    call.Seed(kWonAtSeed26);
+    call.Attack(4);
+    // Eli's 1, -7, -1, -8, 0, -7, 0 then give 3 + 2 + 2 + 1 + 3 + 5 + 3 = 19
+    // against Cyd's 21 and her level 1: -3, the score -15. The generator goes
+    // on from seed 26's fifteenth step: outcome 2220447114, Random(5) = 2, lost;
+    // Cyd's losses 2720650163 -> 3, 4052840064 -> 5, 684796033 -> 0,
+    // 4043329158 -> 5, 2175705247 -> 3, 2419269404 -> 3, 99224461 -> 0; Eli's
+    // 2414800322 -> 3 (of 7), 2152901835 -> 5 (of 10), 3775794168 -> 6,
+    // 3274841049 -> 6 (of 8), 1293840190 -> 2, 2632197175 -> 3 (of 6),
+    // 2363035924 -> 5 (of 10).
+    call.Attack(3);
     call.Keys({"g"});
     EXPECT_EQ(0, call.Run());
-    Lose(P("Dee").units, first.defender);
-    Lose(P("Eli").units, first.attacker);
-    const int secondPoints = TablePoints(P("Eli").units) - 1 - TablePoints(P("Cyd").units);
-    Lose(P("Cyd").units, second.defender);
-    Lose(P("Eli").units, second.attacker);
-    EXPECT_EQ(firstPoints + secondPoints, BattleScore);
+    Lose(P("Dee").units, kWonAtSeed26.defender);
+    Lose(P("Eli").units, kWonAtSeed26.attacker);
+    Lose(P("Cyd").units, Units{3, 5, 0, 5, 3, 3, 0});
+    Lose(P("Eli").units, Units{3, 5, 6, 6, 2, 3, 5});
+    EXPECT_EQ(-15, BattleScore);
     ExpectFolder(h, g);
     EXPECT_EQ((Lines{"And The Result Is......", "And The Result Is....."}),
               OneLiners(call.screens, {"And The Result Is.....", "And The Result Is......"}));
@@ -531,15 +486,17 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
   {
     SCOPED_TRACE("Ann, with her losses loaded, attacks Eli (realm 5) and wins");
     Call call(h, g, "Ann");
-    const int points = TablePoints(P("Ann").units) - 1 - TablePoints(P("Eli").units);
-    ASSERT_LT(points, 23);
+    // Ann's 1, -5, -1, -1, -4, -1, 0 give 3 + 2 + 2 + 1 + 1 + 5 + 3 = 17,
+    // Eli's -2, -12, -7, -14, -2, -10, -5 give 3 + 2 + 2 + 1 + 1 + 5 + 1 = 15,
+    // less his level 1: 1; seed 26 wins.
+    call.Seed(kWonAtSeed26);
     call.Keys({"y"});
-    const Draws d = call.Attack(5, /*win=*/true);
+    call.Attack(5);
     call.Keys({"g"});
     EXPECT_EQ(0, call.Run());
-    Lose(P("Eli").units, d.defender);
-    Lose(P("Ann").units, d.attacker);
-    EXPECT_EQ(points, BattleScore);
+    Lose(P("Eli").units, kWonAtSeed26.defender);
+    Lose(P("Ann").units, kWonAtSeed26.attacker);
+    EXPECT_EQ(1, BattleScore);
     ExpectFolder(h, g);
   }
   {

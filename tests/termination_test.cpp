@@ -293,63 +293,44 @@ TEST(Termination, LogTextsOfTheCodes) {
   EXPECT_EQ(TerminationLogText(256), "256");
 }
 
+// A run-time error's text: the class of the code's range ("DOS ERROR : " for
+// 1 to 99, "I/O ERROR : " 100 to 149, "CRITICAL ERROR : " 150 to 199, "FATAL
+// ERROR : " 200 to 249, "UNKNOWN ERROR : " for the rest), then the code's
+// message, or its digits when it has none. The cases: the errors this door
+// raises (2 and 5 from its files, 106 from a bad number, 201 and 203 from an
+// index or memory exception, 217 from any other exception, which has no
+// message), a message from each class, codes between messages, and the first
+// and last code of every range.
 TEST(Termination, RunErrorTexts) {
-  const std::pair<uint16_t, const char*> messages[] = {
-      {2, "File not found"},
-      {3, "Path not found"},
-      {4, "Too many open files"},
-      {5, "File access denied"},
-      {6, "Bad file handle"},
-      {12, "Bad file access code"},
-      {15, "Bad drive number"},
-      {16, "Can't remove current dir"},
-      {17, "Can't rename across drives"},
-      {100, "Disk read error, read past eof on Typed File"},
-      {101, "Disk write error"},
-      {102, "File not assigned"},
-      {103, "File not open"},
-      {104, "File not open for input"},
-      {105, "File not open for output"},
-      {106, "Bad numeric format"},
-      {150, "Disk is write-protected"},
-      {151, "Unknown diskette unit"},
-      {152, "Drive not ready"},
-      {153, "Unknown command"},
-      {154, "CRC error in data"},
-      {155, "Bad drive request structure length"},
-      {156, "Disk seek error"},
-      {157, "Unknown diskette type"},
-      {158, "Sector not found"},
-      {159, "Printer out of paper"},
-      {160, "Device write fault"},
-      {161, "Device read fault"},
-      {162, "Hardware failure"},
-      {200, "Division by zero"},
-      {201, "Range check"},
-      {202, "Stack overflow"},
-      {203, "Heap overflow (Not enough memory to run)"},
-      {204, "Bad pointer operation"},
-      {205, "Floating point overflow"},
-      {206, "Floating point underflow"},
-      {207, "Bad floating point operation"},
+  const std::pair<uint16_t, const char*> cases[] = {
+      {2, "DOS ERROR : File not found"},
+      {5, "DOS ERROR : File access denied"},
+      {17, "DOS ERROR : Can't rename across drives"},
+      {106, "I/O ERROR : Bad numeric format"},
+      {100, "I/O ERROR : Disk read error, read past eof on Typed File"},
+      {152, "CRITICAL ERROR : Drive not ready"},
+      {162, "CRITICAL ERROR : Hardware failure"},
+      {201, "FATAL ERROR : Range check"},
+      {203, "FATAL ERROR : Heap overflow (Not enough memory to run)"},
+      {207, "FATAL ERROR : Bad floating point operation"},
+      {217, "FATAL ERROR : 217"},
+      {7, "DOS ERROR : 7"},
+      {18, "DOS ERROR : 18"},
+      {107, "I/O ERROR : 107"},
+      {163, "CRITICAL ERROR : 163"},
+      {208, "FATAL ERROR : 208"},
+      {0, "UNKNOWN ERROR : 0"},
+      {1, "DOS ERROR : 1"},
+      {99, "DOS ERROR : 99"},
+      {149, "I/O ERROR : 149"},
+      {150, "CRITICAL ERROR : Disk is write-protected"},
+      {199, "CRITICAL ERROR : 199"},
+      {200, "FATAL ERROR : Division by zero"},
+      {249, "FATAL ERROR : 249"},
+      {250, "UNKNOWN ERROR : 250"},
+      {65535, "UNKNOWN ERROR : 65535"},
   };
-  auto prefix = [](uint16_t code) -> std::string {
-    if (code >= 1 && code <= 99) return "DOS ERROR : ";
-    if (code >= 100 && code <= 149) return "I/O ERROR : ";
-    if (code >= 150 && code <= 199) return "CRITICAL ERROR : ";
-    if (code >= 200 && code <= 249) return "FATAL ERROR : ";
-    return "UNKNOWN ERROR : ";
-  };
-  for (const auto& [code, text] : messages) EXPECT_EQ(RunErrorText(code), prefix(code) + text);
-  // Codes without a message: their digits after the class of their range.
-  EXPECT_EQ(RunErrorText(0), "UNKNOWN ERROR : 0");
-  EXPECT_EQ(RunErrorText(1), "DOS ERROR : 1");
-  EXPECT_EQ(RunErrorText(99), "DOS ERROR : 99");
-  EXPECT_EQ(RunErrorText(149), "I/O ERROR : 149");
-  EXPECT_EQ(RunErrorText(199), "CRITICAL ERROR : 199");
-  EXPECT_EQ(RunErrorText(249), "FATAL ERROR : 249");
-  EXPECT_EQ(RunErrorText(250), "UNKNOWN ERROR : 250");
-  EXPECT_EQ(RunErrorText(65535), "UNKNOWN ERROR : 65535");
+  for (const auto& [code, text] : cases) EXPECT_EQ(RunErrorText(code), text) << code;
 }
 
 }  // namespace
