@@ -148,10 +148,11 @@ std::string ReadLine(DescriptorLine& line, size_t n) {
 
 bool Carrier(DescriptorLine& line) { return (line.Status() & kStatusCarrier) != 0; }
 
-// Send a block of the game's bytes through the line.
+// Send a block of the game's bytes through the line, and what it holds back.
 void Write(DescriptorLine& line, const std::string& s) {
   EXPECT_EQ(line.WriteBlock(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint16_t>(s.size())),
             s.size());
+  line.Push();
 }
 
 class LineKinds : public ::testing::Test {
@@ -238,9 +239,9 @@ TEST_F(LineKinds, TelnetSocketOffersCharacterMode) {
   Put(s.peer, B({kIac, kDo, kEcho, kIac, kDo, kSga}) + "y" + kWindowSize + "\r" + std::string(1, '\0'));
   EXPECT_EQ(ReadLine(*line, 2), "y\r");
   EXPECT_EQ(Drain(s.peer), "");
-  Write(*line, B({'x', 255}));
   EXPECT_TRUE(line->Transmit(255));
-  EXPECT_EQ(Drain(s.peer), B({'x', 255, 255, 255, 255}));
+  Write(*line, B({'x', 255}));
+  EXPECT_EQ(Drain(s.peer), B({255, 255, 'x', 255, 255}));
 }
 
 // stdio on a TCP socket is telnet, answering only; stdio:raw is raw there.

@@ -1,8 +1,8 @@
 // Real peers of a caller's line on this machine: socket pairs, loopback TCP
-// connections and ports, for the line tests in-process and end to end.
+// connections and ports, for the line tests and benchmarks. A peer that
+// cannot be made has -1 for its descriptors, which the tests then trip on.
 #pragma once
 #include <arpa/inet.h>
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -34,10 +34,7 @@ struct ConnectedEnds {
 struct SocketPair : ConnectedEnds {
   SocketPair() {
     int fds[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
-      ADD_FAILURE() << "socketpair";
-      return;
-    }
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return;
     door = fds[0];
     peer = fds[1];
   }
@@ -61,7 +58,7 @@ struct TcpListener {
     socklen_t len = sizeof a;
     if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd, 4) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-      ADD_FAILURE() << "listen";
+      Close();
     port = ntohs(a.sin_port);
   }
   ~TcpListener() { Close(); }

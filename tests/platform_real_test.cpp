@@ -200,6 +200,8 @@ TEST_F(StdioLineTest, HangupSignalMakesAFullOutputTakeEverything) {
   line.Initialise(0x1C, 0);
   FillPipe(out.fd[1]);
   const uint8_t block[3] = {'a', 'b', 'c'};
+  const std::vector<uint8_t> big(10000, 'z');
+  EXPECT_EQ(line.WriteBlock(big.data(), 10000), 0);  // more than the line holds back
   EXPECT_EQ(line.WriteBlock(block, 3), 0);
   NoteHangup();
   EXPECT_EQ(line.WriteBlock(block, 3), 3);
@@ -222,7 +224,8 @@ TEST_F(StdioLineTest, PartialWritesReportWhatTheKernelTook) {
   std::vector<char> sink(room);
   ASSERT_EQ(::read(out.fd[0], sink.data(), sink.size()), room);
   EXPECT_TRUE(Has(line.Status(), kStatusTxEmpty));
-  EXPECT_TRUE(line.Transmit('y'));
+  EXPECT_TRUE(line.Transmit('y'));  // held back until the next write or wait
+  line.Push();
   EXPECT_EQ(::read(out.fd[0], sink.data(), 1), 1);
   EXPECT_EQ(sink[0], 'y');
 }

@@ -413,12 +413,16 @@ inline int64_t MsSince(SteadyClock::time_point t0) {
 }
 
 // A returning player answers the question, reaches the main menu and leaves
-// with "g": exit code 0, and the player file saved.
+// with "g": exit code 0, the last clear screen of the end received, and the
+// player file saved.
 inline void PlayToTheMenuAndOut(DoorProcess& d, const GameFolder& g) {
   ASSERT_TRUE(d.WaitFor(kQuestion)) << d.seen;
   d.Send("y");
   ASSERT_TRUE(d.WaitFor(kMenuMark)) << d.seen;
   d.Send("g");
   EXPECT_EQ(d.Finish(), 0) << d.seen;
+  const std::string clear = "\x1b[2J";
+  EXPECT_TRUE(d.seen.size() >= clear.size() && d.seen.compare(d.seen.size() - clear.size(), clear.size(), clear) == 0)
+      << d.seen.substr(d.seen.size() > 40 ? d.seen.size() - 40 : 0);
   EXPECT_EQ(g.Lines(DoorSys{}.name + ".dat"), 15);
 }

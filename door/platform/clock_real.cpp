@@ -50,6 +50,7 @@ TtyKeyboard* RealClock::KeyboardInUse() const {
 // hangs up (a signal, or the line's descriptors say so; what the caller types
 // meanwhile does not end it). A caller already gone is not waited for.
 void RealClock::Pause(uint32_t ms) {
+  if (gLine != nullptr) gLine->Push();
   PresentScreen();
   int64_t end = MonotonicMs() + ms;
   while (!HangupPending() && (gLine == nullptr || !gLine->Gone())) {
@@ -75,6 +76,7 @@ void RealClock::Pause(uint32_t ms) {
 // A signal that came while the screen was painted (the painting may have
 // used up its wake-up) ends the wait at once.
 void RealClock::Wait(uint32_t ms, bool wantWrite) {
+  if (gLine != nullptr) gLine->Push();
   unsigned wakes = WakeCount();
   PresentScreen();
   if (WakeCount() != wakes) return;

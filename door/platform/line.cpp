@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,14 +19,21 @@ namespace {
 // An error of a read or write that leaves the line as it was.
 bool Transient(int err) { return err == EAGAIN || err == EWOULDBLOCK || err == EINTR; }
 
-// A write that is retried only when a signal interrupted it.
-ssize_t WriteOnce(int fd, const void* data, size_t n) {
+// A write of two pieces in one call, retried only when a signal interrupted it.
+ssize_t WriteOnce(int fd, const void* first, size_t n1, const void* second = nullptr,
+                  size_t n2 = 0) {
+  iovec v[2] = {{const_cast<void*>(first), n1}, {const_cast<void*>(second), n2}};
   ssize_t r;
   do {
-    r = ::write(fd, data, n);
+    r = ::writev(fd, v, n2 > 0 ? 2 : 1);
   } while (r < 0 && errno == EINTR);
   return r;
 }
+
+// Bytes held back to go out with the next ones, at most this many (as a
+// FOSSIL driver's transmit buffer takes them): a screen of short lines and
+// their line ends costs a write per few kilobytes, not per line.
+constexpr size_t kHold = 4096;
 
 // The raw 8N1 mode of a serial port: raw bytes, one stop bit, the receiver
 // on, no hang-up when the door's descriptor closes, and the modem's lines
@@ -158,21 +166,39 @@ LineWatch DescriptorLine::Watch() const {
 // A received byte waits to be read, and the door still reads the line.
 bool DescriptorLine::Holding() const { return opened_ && !Gone() && Buffered(); }
 
-// Write what the door's own buffer holds, as far as the output takes it;
-// true when it is empty.
+// Write what the line holds, as far as the output takes it; true when it is
+// all gone.
 bool DescriptorLine::Flush() {
   while (!own_.empty() && !Gone()) {
     ssize_t n = WriteOnce(ends_.out, own_.data(), own_.size());
     if (n > 0) {
       own_.erase(0, static_cast<size_t>(n));
     } else if (n < 0 && Transient(errno)) {
+      full_ = true;
       return false;
     } else {
       Lose();
     }
   }
   if (Gone()) own_.clear();
+  full_ = false;
   return true;
+}
+
+// Send what the line holds back, as far as the output takes it now.
+void DescriptorLine::Push() {
+  if (opened_) Flush();
+}
+
+// Whether an output that refused bytes takes more again.
+bool DescriptorLine::Room() {
+  if (!full_) return true;
+  pollfd p{ends_.out, POLLOUT, 0};
+  if (::poll(&p, 1, 0) == 1) {
+    if (p.revents & (POLLERR | POLLNVAL)) Lose();
+    if (p.revents & POLLOUT) full_ = false;
+  }
+  return !full_ || Gone();
 }
 
 // Read into the empty buffer what the input has (decoded), or note that it ended.
@@ -200,15 +226,19 @@ void DescriptorLine::Fill(short revents) {
 // caller is gone takes everything), the carrier.
 uint16_t DescriptorLine::Status() {
   if (!opened_) return Gone() ? kStatusTxEmpty : kStatusTxEmpty | kStatusCarrier;
-  bool flushed = Flush();
+  // A serial port's buffer is empty only once the bytes held back are out.
+  bool flushed = !kind_.serial || Flush();
   pollfd fds[2] = {{ends_.out, POLLOUT, 0}, {ends_.in, POLLIN, 0}};
   bool readNow = !Buffered() && !lost_;
   if (::poll(fds, readNow ? 2 : 1, 0) < 0) fds[0].revents = fds[1].revents = 0;
   if (readNow) Fill(fds[1].revents);
   if (fds[0].revents & (POLLERR | POLLNVAL)) Lose();
   if (kind_.serial && !lost_ && kind_.modem.carrier && !kind_.modem.carrier(ends_.in)) Lose();
-  bool empty = flushed && own_.empty() && (fds[0].revents & POLLOUT) &&
-               (!kind_.serial || !kind_.modem.outputEmpty || kind_.modem.outputEmpty(ends_.out));
+  bool room = (fds[0].revents & POLLOUT) != 0;
+  if (room) full_ = false;
+  bool empty = kind_.serial ? flushed && room &&
+                                  (!kind_.modem.outputEmpty || kind_.modem.outputEmpty(ends_.out))
+                            : room && own_.size() < kHold;
   uint16_t s = 0;
   if (Buffered()) s |= kStatusReceived;
   if (empty || Gone()) s |= kStatusTxEmpty;
@@ -226,37 +256,51 @@ uint8_t DescriptorLine::Receive() {
   return Buffered() ? buf_[head_++] : 0;
 }
 
-// Bytes of the game to the output without waiting, encoded: how many of them
-// the line took (taken). A telnet line keeps the rest of an encoded block
-// that the output did not take as its own. False when the output broke.
+// A block of the game's bytes to the output without waiting, after what the
+// line holds back, in one write: how many of the block the output took
+// (taken). A telnet line keeps the rest of an encoded block that the output
+// did not take as its own. False when the output broke.
 bool DescriptorLine::Send(const uint8_t* data, size_t n, size_t& taken) {
   taken = 0;
-  if (!Flush()) return true;
+  if (!Room()) return true;
   bool plain = !telnet_;
   if (telnet_) {
     plain = true;
     for (size_t i = 0; i < n && plain; ++i) plain = data[i] != telnet::kIac;
   }
-  if (plain) {
-    ssize_t w = WriteOnce(ends_.out, data, n);
-    if (w >= 0) {
-      taken = static_cast<size_t>(w);
-      return true;
-    }
-    return Transient(errno);
+  if (!plain || own_.size() + n <= kHold) {
+    if (plain)
+      own_.append(reinterpret_cast<const char*>(data), n);
+    else
+      Telnet::Encode(data, n, own_);
+    taken = n;
+    if (own_.size() >= kHold || kind_.serial) Flush();
+    return true;
   }
-  Telnet::Encode(data, n, own_);
-  taken = n;
-  Flush();
+  ssize_t w = WriteOnce(ends_.out, own_.data(), own_.size(), data, n);
+  if (w < 0) {
+    full_ = Transient(errno);
+    return full_;
+  }
+  size_t written = static_cast<size_t>(w);
+  size_t held = own_.size();
+  own_.erase(0, written < held ? written : held);
+  taken = written > held ? written - held : 0;
+  full_ = taken < n;
   return true;
 }
 
-// One byte without waiting: false when the output is full.
+// One byte without waiting: held back to go with the next write; false when
+// the output is full.
 bool DescriptorLine::Transmit(uint8_t ch) {
   if (Gone() || !opened_) return true;
-  size_t taken = 0;
-  if (!Send(&ch, 1, taken)) Lose();
-  return taken == 1 || Gone();
+  if (!Room()) return Gone();
+  if (telnet_)
+    Telnet::Encode(&ch, 1, own_);
+  else
+    own_ += static_cast<char>(ch);
+  if (own_.size() >= kHold || kind_.serial) Flush();
+  return true;
 }
 
 // A block without waiting: how many bytes the output took.

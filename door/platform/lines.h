@@ -75,6 +75,7 @@ class DescriptorLine : public Line {
   bool Holding() const override;
   bool Gone() const override;
   void Drop() override { Lose(); }
+  void Push() override;
 
   // A received byte is decoded and buffered.
   bool Buffered() const { return head_ < len_; }
@@ -96,17 +97,19 @@ class DescriptorLine : public Line {
   bool Open(uint16_t port);
   void Fill(short revents);
   bool Flush();
+  bool Room();
   bool Send(const uint8_t* data, size_t n, size_t& taken);
   void Lose() { lost_ = true; }
 
   LineKind kind_;
   LineEnds ends_;
   bool opened_ = false, refused_ = false, lost_ = false;
+  bool full_ = false;  // the output refused bytes at the last write
   uint8_t flowMask_ = 0;
   uint8_t buf_[4096];
   size_t head_ = 0, len_ = 0;
   std::optional<Telnet> telnet_;
-  std::string own_;  // encoded bytes taken from the door (or answers) still to go
+  std::string own_;  // encoded bytes taken (single bytes held back, answers) still to go
   SavedMode inMode_, outMode_;
 };
 

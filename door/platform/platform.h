@@ -75,6 +75,9 @@ class Line {
   // The door gives the caller up (who took nothing for a minute): the line
   // is gone from now on.
   virtual void Drop() = 0;
+  // Send what the line holds back (single bytes wait for the next write), as
+  // far as the output takes it now; every wait and pause does it first.
+  virtual void Push() {}
 };
 
 // The sysop's keyboard: extended keys come as character 0 and a second code.

@@ -264,6 +264,7 @@ void UseRealLine(std::string_view fossil) {
 void RestoreRealPlatform() {
   if (!installed || restored) return;
   restored = 1;
+  if (line) line->Push();
   PaintLastPicture();
   gPresenter = nullptr;
   gKeyboard = &noKeyboard;
