@@ -38,6 +38,7 @@ bench: $(BUILD)/Makefile
 	@test -x $(BUILD)/gravlok_bench || { echo "make bench needs Google Benchmark: apt-get install libbenchmark-dev (.ci/run installs it)"; exit 1; }
 	$(BUILD)/gravlok_bench
 	bench/idle_cpu.sh $(BUILD)/gravlok
+	bench/lines.py $(BUILD)/gravlok
 	bench/rss.sh $(BUILD)/gravlok
 
 # The program in $(PREFIX)/bin, the kit in $(PREFIX)/share/gravlok; DESTDIR

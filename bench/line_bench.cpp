@@ -11,37 +11,24 @@
 #include <string>
 #include <thread>
 
+#include "bench/art.h"
 #include "door/console/ansifile.h"
+#include "door/console/console.h"
 #include "door/console/output.h"
 #include "door/platform/lines.h"
 #include "door/platform/screen.h"
 #include "door/runtime/doorvars.h"
 #include "door/runtime/startup.h"
 #include "door/sysop/statusline.h"
+#include "door/sysop/sysop.h"
 #include "tests/peers.h"
 
 namespace {
 
-// A screen file of about 1 MB: lines of at most 255 bytes, a colour change
-// every one to three characters, now and then a cursor move.
+// A screen file of about 1 MB of colour-dense ANSI art.
 std::string ColourDenseScreen() {
-  const char* colours[] = {"\x1b[0;1;31;40m", "\x1b[1;33m", "\x1b[0;34;47m", "\x1b[36m",
-                           "\x1b[0;1;5;32;44m", "\x1b[m", "\x1b[1;37;41m", "\x1b[0;35m"};
-  const char* blocks[] = {"\xdb", "\xb2\xb1", "\xdc\xdf\xdb", "\xb0", "/\\", "\xdb\xdb"};
   std::string screen;
-  unsigned n = 0;
-  for (int row = 0; screen.size() < (1u << 20); ++row) {
-    std::string line;
-    if (row % 5 == 0) line += "\x1b[" + std::to_string(row % 23 + 1) + ";1H";
-    for (;;) {
-      std::string piece = std::string(colours[n % 8]) + blocks[n % 6];
-      if (n % 17 == 0) piece += "\x1b[2C";
-      ++n;
-      if (line.size() + piece.size() + 2 > 255) break;
-      line += piece;
-    }
-    screen += line + "\r\n";
-  }
+  for (const std::string& line : ColourDenseLines(4200)) screen += line;
   return screen;
 }
 
@@ -88,12 +75,12 @@ void BM_AnsiScreenToTcpPeer(benchmark::State& state) {
   gLine = &line;
   gKeyboard = &keyboard;
   gPresenter = nullptr;
-  LocalMode = false;
-  AnsiMode = true;
-  Snoop = true;
-  StatusLineOn = false;
-  OutputBuffered = false;
-  TimeLeft = 999;
+  Door.LocalMode = false;
+  Door.AnsiMode = true;
+  Console.Snoop = true;
+  Sysop.StatusLineOn = false;
+  Door.OutputBuffered = false;
+  Door.TimeLeft = 999;
   for (auto _ : state) ShowAnsiFile(path);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(screen.size()));
   gLine = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/art.h"
 #include "door/console/console.h"
 #include "door/console/output.h"
 #include "door/platform/fake.h"
@@ -44,29 +45,8 @@ std::vector<std::string> PlainChunks() {
   return chunks;
 }
 
-// Lines of ANSI art as a drawing program saves them: a colour change every
-// one to three characters, now and then a cursor move; each line at most
-// 255 bytes, ended with CR LF.
-std::vector<std::string> AnsiArtLines() {
-  const char* colours[] = {"\x1b[0;1;31;40m", "\x1b[1;33m", "\x1b[0;34;47m", "\x1b[36m",
-                           "\x1b[0;1;5;32;44m", "\x1b[m", "\x1b[1;37;41m", "\x1b[0;35m"};
-  const char* blocks[] = {"\xdb", "\xb2\xb1", "\xdc\xdf\xdb", "\xb0", "/\\", "\xdb\xdb"};
-  std::vector<std::string> lines;
-  unsigned n = 0;
-  for (int row = 0; row < 400; ++row) {
-    std::string line;
-    if (row % 5 == 0) line += "\x1b[" + std::to_string(row % 23 + 1) + ";1H";
-    for (;;) {
-      std::string piece = std::string(colours[n % 8]) + blocks[n % 6];
-      if (n % 17 == 0) piece += "\x1b[2C";
-      ++n;
-      if (line.size() + piece.size() + 2 > 255) break;
-      line += piece;
-    }
-    lines.push_back(line + "\r\n");
-  }
-  return lines;
-}
+// Lines of ANSI art as a drawing program saves them.
+std::vector<std::string> AnsiArtLines() { return ColourDenseLines(400); }
 
 // Every chunk through SendString, again and again.
 void RunChunks(benchmark::State& state, const std::vector<std::string>& chunks) {
