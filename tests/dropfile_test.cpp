@@ -94,7 +94,8 @@ struct LayoutCase {
 
 Caller Want(std::string name, std::string location, std::string baud, int16_t security,
             int16_t minutes, bool ansi, bool local, uint8_t port) {
-  return {name, location, baud, "BBS", "Sysop", "00", security, minutes, ansi, local, port};
+  // The window's node is the whole node text the door runs as (here 001).
+  return {name, location, baud, "BBS", "Sysop", "001", security, minutes, ansi, local, port};
 }
 
 TEST(DropFile, TheThreeLayouts) {

@@ -2,6 +2,7 @@
 // information window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "door/platform/fake.h"
 #include "door/platform/screen.h"
 #include "door/runtime/doorvars.h"
+#include "door/runtime/dropfile.h"
 #include "door/sysop/statusline.h"
 #include "door/sysop/sysop.h"
 #include "door/sysop/window.h"
@@ -343,6 +345,44 @@ TEST_F(StatusLineTest, DoorInfoWindowBaudWordAndDebugPause) {
   Door.DebugOn = true;
   DoorInfoWindow();
   EXPECT_EQ(world.now_ms, 380 + 500 + 3000);
+}
+
+// Every value is cut to its field: a long name stops before "BBS Type:",
+// a long location before the frame; the node is shown whole.
+TEST_F(StatusLineTest, DoorInfoWindowCutsEveryValueToItsField) {
+  SnapshotClock clock(world.clock);
+  gClock = &clock;
+  Door.UserName = std::string(35, 'N');
+  Door.UserLocation = std::string(120, 'L');
+  Door.StartDate = std::string(20, 'D');
+  Door.DropNode = "012";
+  DoorInfoWindow();
+  const TextScreen& s = clock.shots.back();
+  EXPECT_EQ(Chars(s, 13, 4, 29), std::string(28, 'N') + " ");
+  EXPECT_EQ(Chars(s, 42, 4, 9), "BBS Type:");
+  EXPECT_EQ(Chars(s, 13, 5, 29), std::string(28, 'L') + " ");
+  EXPECT_EQ(s.At(79, 5), (Cell{0xBA, 0x0F})) << "the frame stays";
+  EXPECT_EQ(s.At(1, 6), (Cell{0xBA, 0x0F}));
+  EXPECT_EQ(Chars(s, 54, 11, 20), std::string(20, 'D'));
+  EXPECT_EQ(Chars(s, 54, 12, 4), "012 ");
+}
+
+// The window's node is the node the door runs as, all three digits.
+TEST(DoorInfoWindowNode, TheNodeTheDoorRunsAs) {
+  for (const auto& [args, node] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{}, "001"}, {{"/N12"}, "012"}, {{"/N7"}, "007"}}) {
+    DoorHarness h;
+    h.WriteFile("DOOR.SYS", DoorSys{}.Text());
+    SnapshotClock clock(h.world.clock);
+    h.RunMain([&] {
+      gClock = &clock;
+      GetDorinfo(Door.NodeNumber, "");
+    }, args);
+    // The shot at the window's half second.
+    auto at = std::find(clock.pauses.begin(), clock.pauses.end(), 500u);
+    ASSERT_NE(at, clock.pauses.end());
+    EXPECT_EQ(Chars(clock.shots[static_cast<size_t>(at - clock.pauses.begin())], 54, 12, 4), node + " ") << node;
+  }
 }
 
 }  // namespace

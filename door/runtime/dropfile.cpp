@@ -177,7 +177,7 @@ bool FileExists(const std::string& name) { return EntryExists(name); }
 
 // Read DOOR.SYS and fill the caller's door variables.
 void GetDorinfo(const std::string& node, const std::string& path) {
-  Door.DropNode = Cut(node, 2);
+  Door.DropNode = node;  // the whole node the door runs as (its first two characters lost a digit)
   Door.CommType = kCommNone;
   Door.CommHandle = 0;
   const std::string name = FindDropFile(path);

@@ -58,6 +58,11 @@ std::string Substitute(std::string text, const Replacements& r) {
   }
 }
 
+// The door information window's value fields: columns 13 to 40 on the left
+// (the right-hand labels start at 42), 54 to 78 on the right (the frame is at 79).
+constexpr int16_t kLeftField = 28;
+constexpr int16_t kRightField = 25;
+
 // "ON" or "OFF".
 const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
 
@@ -131,6 +136,9 @@ void DoorInfoWindow() {
   const uint8_t white = MakeAttr(15, 0);
   const uint8_t label = MakeAttr(14, 0);
   const uint8_t value = MakeAttr(2, 0);
+  // Each value cut to its field, so that it never runs over a label or the frame.
+  auto LeftValue = [&](uint8_t row, std::string_view text) { WriteAt(13, row, value, LeftStr(text, kLeftField)); };
+  auto RightValue = [&](uint8_t row, std::string_view text) { WriteAt(54, row, value, LeftStr(text, kRightField)); };
   LocalScreen.Clear();
   ExplodeBox(1, 2, 79, 14, 15, 0, 2);
   WriteAt(5, 2, white, "\xB9");
@@ -142,15 +150,15 @@ void DoorInfoWindow() {
   std::string baudWord = space == std::string::npos ? std::string() : LeftStr(baud.substr(0, space), 6);
 
   WriteAt(3, 4, label, "User:");
-  WriteAt(13, 4, value, Door.UserName);
+  LeftValue(4, Door.UserName);
   WriteAt(3, 5, label, "Location:");
-  WriteAt(13, 5, value, Door.UserLocation);
+  LeftValue(5, Door.UserLocation);
   WriteAt(3, 6, label, "Baud:");
-  WriteAt(13, 6, value, baudWord);
+  LeftValue(6, baudWord);
   WriteAt(3, 7, label, "Security:");
-  WriteAt(13, 7, value, WordToText(static_cast<uint16_t>(Door.SecurityLevel)));
+  LeftValue(7, WordToText(static_cast<uint16_t>(Door.SecurityLevel)));
   WriteAt(3, 8, label, "Time:");
-  WriteAt(13, 8, value, NumberText(Door.TimeLeft));
+  LeftValue(8, NumberText(Door.TimeLeft));
   WriteAt(3, 9, label, "A-Flags:");
   WriteAt(3, 10, label, "B-Flags:");
   WriteAt(3, 11, label, "C-Flags:");
@@ -158,20 +166,20 @@ void DoorInfoWindow() {
 
   WriteAt(42, 4, label, "BBS Type:");
   WriteAt(42, 5, label, "Buffers:");
-  WriteAt(54, 5, value, OnOff(Door.OutputBuffered));
+  RightValue(5, OnOff(Door.OutputBuffered));
   WriteAt(42, 6, label, "Sysop Keys:");
-  WriteAt(54, 6, value, OnOff(Console.SysopKeysOn));
+  RightValue(6, OnOff(Console.SysopKeysOn));
   WriteAt(42, 7, label, "User Keys:");
-  WriteAt(54, 7, value, OnOff(Console.UserKeysOn));
+  RightValue(7, OnOff(Console.UserKeysOn));
   WriteAt(42, 8, label, "Local Mode:");
-  WriteAt(54, 8, value, OnOff(Door.LocalMode));
+  RightValue(8, OnOff(Door.LocalMode));
   WriteAt(42, 9, label, "Exit Path:");
   WriteAt(42, 10, label, "Start Time:");
-  WriteAt(54, 10, value, Door.StartTime);
+  RightValue(10, Door.StartTime);
   WriteAt(42, 11, label, "Start Date:");
-  WriteAt(54, 11, value, Door.StartDate);
+  RightValue(11, Door.StartDate);
   WriteAt(42, 12, label, "Node:");
-  WriteAt(54, 12, value, Door.DropNode);
+  RightValue(12, Door.DropNode);
 
   gClock->Pause(500);
   if (Door.DebugOn) gClock->Pause(3000);
