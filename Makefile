@@ -39,6 +39,7 @@ bench: $(BUILD)/Makefile
 	$(BUILD)/gravlok_bench
 	bench/idle_cpu.sh $(BUILD)/gravlok
 	bench/lines.py $(BUILD)/gravlok
+	bench/idle_tty.sh $(BUILD)/gravlok
 	bench/rss.sh $(BUILD)/gravlok
 
 # The program in $(PREFIX)/bin, the kit in $(PREFIX)/share/gravlok; DESTDIR

@@ -1,18 +1,28 @@
 // The local screen painted on the sysop's terminal: code page 437 as UTF-8,
 // PC attributes as colours, and after the first time only the changed cells.
+#include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "door/platform/tty.h"
 
 // SGR of an attribute: bright foregrounds as 90 to 97, blink as 5.
-std::string AttributeSgr(uint8_t attr) {
-  int fore = attr & 15, back = (attr >> 4) & 7;
-  int foreCode = fore < 8 ? 30 + PcToAnsi[fore] : 90 + PcToAnsi[fore - 8];
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "\x1b[0;%s%d;%dm", (attr & 0x80) ? "5;" : "", foreCode,
-                40 + PcToAnsi[back]);
-  return buf;
+std::string AttributeSgr(uint8_t attr) { return std::string(AttributeSgrOf(attr)); }
+
+// The same, from a table made once (the painter's per-cell path).
+std::string_view AttributeSgrOf(uint8_t attr) {
+  static const auto table = [] {
+    std::array<std::string, 256> t;
+    for (int a = 0; a < 256; ++a) {
+      int fore = a & 15, back = (a >> 4) & 7;
+      int foreCode = fore < 8 ? 30 + PcToAnsi[fore] : 90 + PcToAnsi[fore - 8];
+      char buf[48];
+      std::snprintf(buf, sizeof buf, "\x1b[0;%s%d;%dm", (a & 0x80) ? "5;" : "", foreCode, 40 + PcToAnsi[back]);
+      t[static_cast<size_t>(a)] = buf;
+    }
+    return t;
+  }();
+  return table[attr];
 }
 
 // The terminal's size: a terminal that cannot tell is taken as 80 x 25.
@@ -67,6 +77,7 @@ void TtyPresenter::MoveTo(std::string& out, int c, int r) {
 // that is shorter than moving the cursor past it.
 std::string TtyPresenter::Render(const TextScreen& screen) {
   std::string out;
+  out.reserve(painted_ && !whole_ ? 256 : 32768);
   bool first = !painted_;
   if (first) {
     out = "\x1b[0m\x1b[H\x1b[2J";
@@ -103,7 +114,7 @@ std::string TtyPresenter::Render(const TextScreen& screen) {
         }
       }
       MoveTo(out, c, t);
-      if (cell.attr != shownAttr_) out += AttributeSgr(cell.attr);
+      if (cell.attr != shownAttr_) out += AttributeSgrOf(cell.attr);
       out += Cp437Glyph(cell.ch);
       shown[c - 1] = cell;
       shownAttr_ = cell.attr;

@@ -163,6 +163,7 @@ class NoKeyboard : public Keyboard {
 
 // The select-graphic-rendition sequence of a PC text attribute.
 std::string AttributeSgr(uint8_t attr);
+std::string_view AttributeSgrOf(uint8_t attr);
 
 // Paints the local screen on a terminal through a sink: all of it the first
 // time, afterwards only the cells that changed. The 80 x 25 picture fits the
