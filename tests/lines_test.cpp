@@ -173,6 +173,7 @@ TEST_F(LineKinds, TextsThatNameNothingUsableSayWhy) {
   int pipeFds[2];
   ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
   int closedPort = FreePort();
+  int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   struct Case {
     std::string text, why;
   } cases[] = {
@@ -181,7 +182,7 @@ TEST_F(LineKinds, TextsThatNameNothingUsableSayWhy) {
       {"fd:9999", "FOSSIL=fd:9999: descriptor 9999 is not open"},
       {"fd:" + std::to_string(pipeFds[0]),
        "descriptor " + std::to_string(pipeFds[0]) + " is not open for reading and writing"},
-      {"socket:" + std::to_string(::open("/dev/null", O_RDWR | O_CLOEXEC)), "is not a socket"},
+      {"socket:" + std::to_string(null), "is not a socket"},
       {"tcp:127.0.0.1:" + std::to_string(closedPort), "Connection refused"},
       {"tcp:localhost", "not HOST:PORT"},
       {"tcp:127.0.0.1:99999", "not HOST:PORT"},
@@ -204,6 +205,7 @@ TEST_F(LineKinds, TextsThatNameNothingUsableSayWhy) {
   }
   ::close(pipeFds[0]);
   ::close(pipeFds[1]);
+  ::close(null);
 }
 
 // fd:N on a socket pair is raw: bytes both ways as they are, and the peer's

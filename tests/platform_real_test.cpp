@@ -307,6 +307,27 @@ class RealClockTest : public ::testing::Test {
   Pipe in, out;
 };
 
+// Single bytes the line holds back (an echo, a line end) go out before the
+// door blocks in any wait or pause, and not before.
+TEST_F(RealClockTest, HeldBackBytesGoOutBeforeEveryWait) {
+  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
+  line.Initialise(0x1C, 0);
+  WaitSources sources;
+  RealClock clock(sources);
+  gLine = &line;
+  pollfd p{out.fd[0], POLLIN, 0};
+  char got[4] = {};
+  for (auto wait : {+[](RealClock& c) { c.Wait(0, false); }, +[](RealClock& c) { c.Wait(0, true); },
+                    +[](RealClock& c) { c.Pause(0); }}) {
+    ASSERT_TRUE(line.Transmit('e'));
+    EXPECT_EQ(::poll(&p, 1, 0), 0);  // held back
+    wait(clock);
+    ASSERT_EQ(::poll(&p, 1, 0), 1);
+    EXPECT_EQ(::read(out.fd[0], got, sizeof got), 1);
+    EXPECT_EQ(got[0], 'e');
+  }
+}
+
 // Each wait below would block for a minute if it did not wake; it must wake at once.
 TEST_F(RealClockTest, WaitWakesOnInputAndOnSignals) {
   DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
