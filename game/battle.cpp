@@ -9,11 +9,6 @@
 #include "game/gravlok.h"
 #include "game/random.h"
 
-char RealmChoice = 0;
-Text BattleTarget;
-int16_t BattleScore = 0;
-bool LeaveAttackMenu = false;
-
 namespace {
 
 // The points of one unit kind: below, at and above its mark, and the extra for 0.
@@ -42,7 +37,7 @@ void RefuseBattle() {
   ClearScreen();
   Say(15, kErrorText);
   Pause(3000);
-  LeaveAttackMenu = true;
+  Game.LeaveAttackMenu = true;
 }
 
 // Whether the record holds no unit above 0.
@@ -65,13 +60,13 @@ void DefenderLosses(PlayerRecord& rec) {
 // order. They are saved at once, so that a hang-up cannot undo them; the
 // call's other changes still wait for "g".
 void AttackerLosses(const uint16_t (&maxLoss)[kUnitKinds]) {
-  const PlayerRecord before = Player;
+  const PlayerRecord before = Game.Player;
   for (int kind = 0; kind < kUnitKinds; ++kind) {
-    int16_t& count = UnitCount(Player, kind);
+    int16_t& count = UnitCount(Game.Player, kind);
     count = Sub16(count, static_cast<int16_t>(Random(static_cast<uint16_t>(maxLoss[kind] + 1))));
   }
-  SavePlayerChanges(Door.UserName, before, Player);
-  AddChanges(PlayerAtLoad, before, Player);
+  SavePlayerChanges(Door.UserName, before, Game.Player);
+  AddChanges(Game.PlayerAtLoad, before, Game.Player);
 }
 
 }  // namespace
@@ -104,11 +99,11 @@ int16_t BaseLevelPoints(int16_t level) {
 
 // The attack menu, shown again after every step until a battle or "3".
 void AttackMenu() {
-  LeaveAttackMenu = false;
+  Game.LeaveAttackMenu = false;
   ClearScreen();
   ShowAnsiFile("war.ans");
   Pause(4000);
-  while (!LeaveAttackMenu) {
+  while (!Game.LeaveAttackMenu) {
     ClearScreen();
     Say(15, "Attack Menu");
     Say(14, "-----------");
@@ -135,12 +130,12 @@ void ChooseRealm() {
   ClearScreen();
   Say(15, "Which Realm? (1-5):");
   LocalCursorTo(20, 1);
-  RealmChoice = GetKey();
+  Game.RealmChoice = GetKey();
   PlayerListEntries entries;
   ReadPlayerList(entries);
   ClearScreen();
-  if (RealmChoice < '1' || RealmChoice > '5') return;
-  const int n = RealmChoice - '0';
+  if (Game.RealmChoice < '1' || Game.RealmChoice > '5') return;
+  const int n = Game.RealmChoice - '0';
   const Text& entry = entries[n - 1];
   const std::string nobody = "No One Owns Land Group " + std::to_string(n) + "!";
   // The entry is a BBS name: the caller's own is his, whatever his alias.
@@ -155,7 +150,7 @@ void ChooseRealm() {
   } else if (empty) {
     Say(15, nobody);
   } else {
-    BattleTarget = entry.str();
+    Game.BattleTarget = entry.str();
     Battle();
     return;
   }
@@ -164,37 +159,37 @@ void ChooseRealm() {
 
 // The battle against BattleTarget: score, outcome, losses on both sides.
 void Battle() {
-  LeaveAttackMenu = true;
+  Game.LeaveAttackMenu = true;
   PlayerListEntries entries;
   ReadPlayerList(entries);
   bool listed = false;
-  for (const Text& entry : entries) listed = listed || (!entry.empty() && entry == BattleTarget.str());
-  if (BattleTarget.empty() || !listed || !PlainFileName(BattleTarget)) {
+  for (const Text& entry : entries) listed = listed || (!entry.empty() && entry == Game.BattleTarget.str());
+  if (Game.BattleTarget.empty() || !listed || !PlainFileName(Game.BattleTarget)) {
     RefuseBattle();
     return;
   }
   // An attacker without a single unit is sent back to the attack menu here,
   // once the target is known and before the defender's file is opened.
-  if (WithoutArmy(Player)) {
+  if (WithoutArmy(Game.Player)) {
     ClearScreen();
     ShowAnsiFile("noarm.ans");
     Pause(4000);
-    LeaveAttackMenu = false;
+    Game.LeaveAttackMenu = false;
     return;
   }
   PlayerRecord defender;
-  LoadPlayer(BattleTarget, defender, /*own=*/false);
+  LoadPlayer(Game.BattleTarget, defender, /*own=*/false);
   const PlayerRecord defenderAtLoad = defender;
   ClearScreen();
   Say(12, "The Battle Begins!");
   Pause(3000);
 
-  BattleScore = Add16(BattleScore, ArmyPoints(Player));
-  BattleScore = Sub16(BattleScore, BaseLevelPoints(defender.BaseLevel));
-  BattleScore = Sub16(BattleScore, ArmyPoints(defender));
+  Game.BattleScore = Add16(Game.BattleScore, ArmyPoints(Game.Player));
+  Game.BattleScore = Sub16(Game.BattleScore, BaseLevelPoints(defender.BaseLevel));
+  Game.BattleScore = Sub16(Game.BattleScore, ArmyPoints(defender));
 
   Randomize();
-  const bool won = BattleScore >= 23 ? Random(10) >= 3 : Random(5) >= 4;
+  const bool won = Game.BattleScore >= 23 ? Random(10) >= 3 : Random(5) >= 4;
   if (!won) {
     ClearScreen();
     Say(15, "And The Result Is.....");
@@ -204,12 +199,12 @@ void Battle() {
     Pause(3000);
     ClearScreen();
     DefenderLosses(defender);
-    SavePlayerChanges(BattleTarget, defenderAtLoad, defender);
+    SavePlayerChanges(Game.BattleTarget, defenderAtLoad, defender);
     AttackerLosses(kLossLost);
   } else {
     ClearScreen();
     DefenderLosses(defender);
-    SavePlayerChanges(BattleTarget, defenderAtLoad, defender);
+    SavePlayerChanges(Game.BattleTarget, defenderAtLoad, defender);
     AttackerLosses(kLossWon);
     Say(15, "And The Result Is......");
     Pause(2000);
@@ -221,9 +216,6 @@ void Battle() {
 
 // The battle state as the program is loaded.
 void LoadBattleState() {
-  RealmChoice = 0;
-  BattleTarget = "";
-  BattleScore = 0;
-  LeaveAttackMenu = false;
+  static_cast<BattleVars&>(Game) = {};
   LoadRandomState();
 }

@@ -4,12 +4,14 @@
 
 #include "door/door.h"
 
-extern char RealmChoice;
-extern Text BattleTarget;
-extern int16_t BattleScore;
-
-// Set when the call goes back from a realm choice or a battle to the main menu.
-extern bool LeaveAttackMenu;
+// The battle's variables.
+struct BattleVars {
+  char RealmChoice = 0;
+  Text BattleTarget;
+  int16_t BattleScore = 0;
+  // Set when the call goes back from a realm choice or a battle to the main menu.
+  bool LeaveAttackMenu = false;
+};
 
 struct PlayerRecord;
 // The points one unit kind (0 to 6, unit order) gives its side for a count.

@@ -82,7 +82,7 @@ const StoreItem kStoreItems[kUnitKinds] = {
 const char kNotEnough[] = "Sorry! You Don\"t Have Enough!";
 
 // The caller's money, lowered by a price.
-void Pay(int16_t price) { Player.Money = Sub16(Player.Money, price); }
+void Pay(int16_t price) { Game.Player.Money = Sub16(Game.Player.Money, price); }
 
 }  // namespace
 
@@ -90,7 +90,7 @@ void Pay(int16_t price) { Player.Money = Sub16(Player.Money, price); }
 void ShowMaps() {
   ClearScreen();
   for (int n = 1; n <= 5; ++n) {
-    if (!LandOwned[n - 1]) continue;
+    if (!Game.LandOwned[n - 1]) continue;
     ShowAnsiFile("map" + std::to_string(n) + ".ans");
     Say(0, "");
     Say(14, "Hit [ANY KEY] To Continue....");
@@ -103,22 +103,22 @@ void ShowMaps() {
 // The status screen of the caller's base and army.
 void ShowStatus() {
   ClearScreen();
-  Say(9, "Alias: " + Player.Alias);
+  Say(9, "Alias: " + Game.Player.Alias);
   for (int n = 1; n <= 5; ++n) {
-    if (LandOwned[n - 1]) Say(10, kLandTexts[n - 1]);
+    if (Game.LandOwned[n - 1]) Say(10, kLandTexts[n - 1]);
   }
   Say(11, "Days Survived: ");
   LocalCursorTo(16, 3);
-  if (Player.DaysSurvived >= 0 && Player.DaysSurvived <= 10) {
-    Say(11, kDaysTexts[Player.DaysSurvived]);
-  } else if (Player.DaysSurvived > 10) {
+  if (Game.Player.DaysSurvived >= 0 && Game.Player.DaysSurvived <= 10) {
+    Say(11, kDaysTexts[Game.Player.DaysSurvived]);
+  } else if (Game.Player.DaysSurvived > 10) {
     Say(11, "10+");
   }
-  if (Player.BaseLevel >= 1 && Player.BaseLevel <= 3) Say(12, kBaseTexts[Player.BaseLevel - 1]);
-  StatusLine(kTxRow, Player.TxRobots, 11);
+  if (Game.Player.BaseLevel >= 1 && Game.Player.BaseLevel <= 3) Say(12, kBaseTexts[Game.Player.BaseLevel - 1]);
+  StatusLine(kTxRow, Game.Player.TxRobots, 11);
   for (int kind = 1; kind < kUnitKinds; ++kind) {
     const StatusRow& row = kUnitRows[kind - 1];
-    StatusLine(row, UnitCount(Player, kind), static_cast<int16_t>(row.n + 1));
+    StatusLine(row, UnitCount(Game.Player, kind), static_cast<int16_t>(row.n + 1));
   }
   Say(0, "");
   Say(14, "Hit [ANY KEY] To Continue...");
@@ -128,35 +128,35 @@ void ShowStatus() {
 // The offer of the next base level, and the upgrade when it is bought.
 void UpgradeBase() {
   ClearScreen();
-  if (Player.BaseLevel == 1) {
+  if (Game.Player.BaseLevel == 1) {
     Say(9, "Upgrading Your Base To Level 2 Will Cost $20,000");
-    if (Player.Money >= 20000) {
+    if (Game.Player.Money >= 20000) {
       Say(11, "Upgrade To Level 2? (y/n)");
       if (GetKey() != 'y') return;
       ClearScreen();
       Say(2, "Upgraded!");
-      Player.BaseLevel = 2;
-      Player.BasePoints = Add16(Player.BasePoints, 1000);
+      Game.Player.BaseLevel = 2;
+      Game.Player.BasePoints = Add16(Game.Player.BasePoints, 1000);
       Pay(20000);
     } else {
       Say(15, kNotEnough);
     }
     Pause(2000);
-  } else if (Player.BaseLevel == 2) {
+  } else if (Game.Player.BaseLevel == 2) {
     Say(6, "Upgrading To Level 3 Will Cost: $30,000");
     Say(3, "Upgrade To Level 3? (y/n)");
     if (GetKey() != 'y') return;
     ClearScreen();
-    if (Player.Money >= 30000) {
+    if (Game.Player.Money >= 30000) {
       Say(13, "Upgraded!");
-      Player.BaseLevel = 3;
-      Player.BasePoints = Add16(Player.BasePoints, 2000);
+      Game.Player.BaseLevel = 3;
+      Game.Player.BasePoints = Add16(Game.Player.BasePoints, 2000);
       Pay(30000);
     } else {
       Say(15, kNotEnough);
     }
     Pause(2000);
-  } else if (Player.BaseLevel == 3) {
+  } else if (Game.Player.BaseLevel == 3) {
     Say(12, "You\"ve Upgraded To The Highest Level Possible!");
     Pause(2000);
   }
@@ -171,10 +171,10 @@ void Store() {
     if (key < '1' || key > '7') return;
     const StoreItem& item = kStoreItems[key - '1'];
     ClearScreen();
-    if (Player.Money >= item.price) {
+    if (Game.Player.Money >= item.price) {
       Say(item.colour, item.message);
       Pause(2000);
-      int16_t& count = UnitCount(Player, item.kind);
+      int16_t& count = UnitCount(Game.Player, item.kind);
       count = Add16(count, item.added);
       Pay(item.price);
     } else {

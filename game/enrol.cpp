@@ -66,7 +66,7 @@ int ChooseLand(const LandTable& table) {
     const char* confirm = n < 4 ? "Ok! You Now Are The Ruler Of: " : "Ok! You now Are The Ruler Of: ";
     WriteLine(0, 3, 0, confirm + table.LandName[n]);
     Pause(2000);
-    LandOwned[n] = true;
+    Game.LandOwned[n] = true;
     return n;
   }
 }
@@ -96,7 +96,7 @@ Claim SecureLand(LandTable& table, int n, const PlayerRecord& newPlayer) {
 // The record a new player starts with.
 PlayerRecord NewPlayer(int n) {
   PlayerRecord rec;
-  rec.Alias = Player.Alias;
+  rec.Alias = Game.Player.Alias;
   rec.LandKey = "land" + NumberText(n + 1);
   rec.BaseLevel = 1;
   rec.BasePoints = 0;
@@ -158,7 +158,7 @@ void EnrolPlayer() {
     Pause(3000);
     Terminate(kTermNormal);
   }
-  Player.Alias = AskAlias();
+  Game.Player.Alias = AskAlias();
 
   RequirePlainUserName();
   LandTable table;
@@ -173,7 +173,7 @@ void EnrolPlayer() {
     Pause(2000);
     const Claim claim = SecureLand(table, n, NewPlayer(n));
     if (claim == Claim::Secured) break;
-    LandOwned[n] = false;
+    Game.LandOwned[n] = false;
     if (claim == Claim::Full) RefuseFullGame();
     if (claim == Claim::Playing) {
       SayAlreadyPlaying();

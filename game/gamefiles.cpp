@@ -5,8 +5,7 @@
 #include <source_location>
 
 #include "door/door.h"
-
-std::array<bool, 5> LandOwned{};
+#include "game/gravlok.h"
 
 namespace {
 
@@ -136,7 +135,7 @@ void LoadPlayer(const std::string& name, PlayerRecord& rec, bool own) {
     rec.CallerName = f.ReadLine(255);
   }
   f.Close();
-  if (own && LandOfKey(rec.LandKey) >= 0) LandOwned[LandOfKey(rec.LandKey)] = true;
+  if (own && LandOfKey(rec.LandKey) >= 0) Game.LandOwned[LandOfKey(rec.LandKey)] = true;
 }
 
 // The land a land key stands for: exactly "land1" to "land5".
@@ -268,6 +267,6 @@ bool LandTableLocked() { return landLockFd >= 0; }
 
 // The game files' variables at program load.
 void LoadGameFilesState() {
-  LandOwned.fill(false);
+  static_cast<GameFilesVars&>(Game) = {};
   UnlockLandTable();
 }

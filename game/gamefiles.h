@@ -39,8 +39,11 @@ struct LandTable {
 
 using PlayerListEntries = std::array<Text, 5>;
 
-// Flags of the lands the caller rules in this call (land n at index n - 1).
-extern std::array<bool, 5> LandOwned;
+// The game files' variables.
+struct GameFilesVars {
+  // Flags of the lands the caller rules in this call (land n at index n - 1).
+  std::array<bool, 5> LandOwned{};
+};
 
 // Whether a name may serve as a player file's name in the current
 // directory: a plain file name that is not one of the game's own files.

@@ -9,14 +9,13 @@
 #include "game/commands.h"
 #include "game/enrol.h"
 
-PlayerRecord Player;
-PlayerRecord PlayerAtLoad;
+GameVars Game;
 
 namespace {
 
 // Clear the flags and show the welcome screen.
 void Welcome() {
-  LandOwned.fill(false);
+  Game.LandOwned.fill(false);
   ClearScreen();
   ShowAnsiFile("welcome.ans");
   Pause(6000);
@@ -41,9 +40,9 @@ void QuestionLoop() {
       WriteLine(0, 15, 0, "If Gravlok Crashes It\"s Because Your File Was Not Found");
       WriteLine(0, 14, 0, "Or Your BBS USER NAME Was Not One Word...");
       Pause(3000);
-      LoadPlayer(Door.UserName, Player, /*own=*/true);
-      PlayerAtLoad = Player;
-      CompleteEnrolment(Player);
+      LoadPlayer(Door.UserName, Game.Player, /*own=*/true);
+      Game.PlayerAtLoad = Game.Player;
+      CompleteEnrolment(Game.Player);
       return;
     }
     // Any other key: the question is asked again, the new-day file read first.
@@ -54,7 +53,7 @@ void QuestionLoop() {
 [[noreturn]] void SaveAndQuit() {
   Sysop.StatusLineOn = false;
   ClearScreen();
-  SavePlayerChanges(Door.UserName, PlayerAtLoad, Player);
+  SavePlayerChanges(Door.UserName, Game.PlayerAtLoad, Game.Player);
   Terminate(kTermNormal);
 }
 
@@ -62,15 +61,15 @@ void QuestionLoop() {
 [[noreturn]] void MainMenu() {
   for (;;) {
     ClearScreen();
-    if (Player.GiftFlag == 'f') {
+    if (Game.Player.GiftFlag == 'f') {
       WriteLine(0, 9, 0, "The Current Warlord Has Presented $5000 Dollars As A Gift!");
       Pause(3000);
-      Player.Money = Add16(Player.Money, 5000);
-      Player.GiftFlag = 't';
+      Game.Player.Money = Add16(Game.Player.Money, 5000);
+      Game.Player.GiftFlag = 't';
       ClearScreen();
     }
-    if (Player.BaseLevel >= 1 && Player.BaseLevel <= 3)
-      ShowAnsiFile("base" + NumberText(Player.BaseLevel) + ".ans");
+    if (Game.Player.BaseLevel >= 1 && Game.Player.BaseLevel <= 3)
+      ShowAnsiFile("base" + NumberText(Game.Player.BaseLevel) + ".ans");
     switch (GetKey()) {
       case 'g':
         SaveAndQuit();
@@ -163,13 +162,11 @@ void GravlokMain() {
 // The door program.
 int GravlokProgram(int argc, char** argv) {
   LoadGameState();
-  LoadBattleState();
   return RunDoor(argc, argv, GravlokMain);
 }
 
 // The game's variables at program load.
 void LoadGameState() {
-  Player = {};
-  PlayerAtLoad = {};
-  LoadGameFilesState();
+  Game = {};
+  UnlockLandTable();
 }

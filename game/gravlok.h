@@ -1,12 +1,19 @@
 // The game's start-up, question loop and main menu.
 #pragma once
+#include "game/battle.h"
 #include "game/gamefiles.h"
+#include "game/random.h"
 
-// The caller's record for the whole call.
-extern PlayerRecord Player;
-// The caller's record as his file held it when it was loaded, with the
-// changes saved since (a battle's losses): what "g" saves is the difference.
-extern PlayerRecord PlayerAtLoad;
+// Every variable of the game, each with its start value; a reset is one
+// assignment.
+struct GameVars : GameFilesVars, RandomVars, BattleVars {
+  // The caller's record for the whole call.
+  PlayerRecord Player;
+  // The caller's record as his file held it when it was loaded, with the
+  // changes saved since (a battle's losses): what "g" saves is the difference.
+  PlayerRecord PlayerAtLoad;
+};
+extern GameVars Game;
 
 // The game's main routine.
 void GravlokMain();

@@ -2,26 +2,21 @@
 #include "game/random.h"
 
 #include "door/door.h"
-
-uint32_t RandSeed = 0;
-bool RandSeeded = false;
+#include "game/gravlok.h"
 
 // Seed from the system's random source once per run, so that no timing of a
 // key can choose the draws.
 void Randomize() {
-  if (RandSeeded) return;
-  RandSeed = SystemRandom();
-  RandSeeded = true;
+  if (Game.RandSeeded) return;
+  Game.RandSeed = SystemRandom();
+  Game.RandSeeded = true;
 }
 
 // Step the seed, then scale it to 0 .. n - 1.
 uint16_t Random(uint16_t n) {
-  RandSeed = RandSeed * 134775813u + 1u;
-  return static_cast<uint16_t>((static_cast<uint64_t>(RandSeed) * n) >> 32);
+  Game.RandSeed = Game.RandSeed * 134775813u + 1u;
+  return static_cast<uint16_t>((static_cast<uint64_t>(Game.RandSeed) * n) >> 32);
 }
 
 // The seed as the program is loaded.
-void LoadRandomState() {
-  RandSeed = 0;
-  RandSeeded = false;
-}
+void LoadRandomState() { static_cast<RandomVars&>(Game) = {}; }

@@ -3,10 +3,13 @@
 #pragma once
 #include <cstdint>
 
-// The generator's state.
-extern uint32_t RandSeed;
-// Whether this run has seeded the generator.
-extern bool RandSeeded;
+// The generator's variables.
+struct RandomVars {
+  // The generator's state.
+  uint32_t RandSeed = 0;
+  // Whether this run has seeded the generator.
+  bool RandSeeded = false;
+};
 
 // Seed the generator from the system's random source, the first time in a
 // run only; later calls leave it drawing where it is.

@@ -100,14 +100,14 @@ struct BattleFolder {
 }  // namespace
 
 TEST(Random, HandComputedValuesAndSeedOncePerRun) {
-  RandSeed = 167779840;
+  Game.RandSeed = 167779840;
   EXPECT_EQ(1, Random(10));
-  EXPECT_EQ(829986305u, RandSeed);
+  EXPECT_EQ(829986305u, Game.RandSeed);
   EXPECT_EQ(5, Random(6));
-  EXPECT_EQ(3703271942u, RandSeed);
-  RandSeed = 0;
+  EXPECT_EQ(3703271942u, Game.RandSeed);
+  Game.RandSeed = 0;
   EXPECT_EQ(0, Random(0));
-  EXPECT_EQ(1u, RandSeed);
+  EXPECT_EQ(1u, Game.RandSeed);
 
   // The system's random source seeds the first battle of a run; later
   // battles go on drawing, whatever the source or the clock say by then.
@@ -116,16 +116,16 @@ TEST(Random, HandComputedValuesAndSeedOncePerRun) {
   w.randomNumber = 0x0A001E00u;
   LoadRandomState();
   Randomize();
-  EXPECT_EQ(0x0A001E00u, RandSeed);
+  EXPECT_EQ(0x0A001E00u, Game.RandSeed);
   Random(10);
-  const uint32_t drawn = RandSeed;
+  const uint32_t drawn = Game.RandSeed;
   w.randomNumber = 99;
   w.now_ms += 12340;
   Randomize();
-  EXPECT_EQ(drawn, RandSeed);
+  EXPECT_EQ(drawn, Game.RandSeed);
   LoadRandomState();
   Randomize();
-  EXPECT_EQ(99u, RandSeed);
+  EXPECT_EQ(99u, Game.RandSeed);
 }
 
 // The moment of the realm key no longer chooses the draws: calls that
@@ -160,7 +160,7 @@ TEST(Random, RealSourceVaries) {
 
 TEST(Random, DrawsAreInRangeAndEvenlySpread) {
   for (uint16_t n : {1, 5, 6, 10}) {
-    RandSeed = 12345;
+    Game.RandSeed = 12345;
     std::vector<int> hits(n);
     const int draws = 1000 * n;
     for (int i = 0; i < draws; ++i) {
@@ -228,11 +228,11 @@ TEST(BattleScore, AddsUpOverTheCall) {
     int16_t after = 0;
     EXPECT_EQ(0, f.h.RunMain([&] {
       PlainCaller();
-      Player = WithCounts(NewRecord("Blaze", "Dave"), c.attacker);
-      BattleScore = c.before;
-      BattleTarget = "Eve";
+      Game.Player = WithCounts(NewRecord("Blaze", "Dave"), c.attacker);
+      Game.BattleScore = c.before;
+      Game.BattleTarget = "Eve";
       Battle();
-      after = BattleScore;
+      after = Game.BattleScore;
     }));
     EXPECT_EQ(c.after, after);
   }
@@ -245,11 +245,11 @@ TEST(BattleScore, SecondBattleOfTheCallBuildsOnTheFirst) {
   EXPECT_EQ(0, f.h.RunMain([&] {
     PlainCaller();
     for (int i = 0; i < 2; ++i) {
-      Player = NewRecord("Blaze", "Dave");
+      Game.Player = NewRecord("Blaze", "Dave");
       f.h.WriteFile("Eve.dat", RecordText(NewRecord("Raven", "Eve")));
-      BattleTarget = "Eve";
+      Game.BattleTarget = "Eve";
       Battle();
-      scores.push_back(BattleScore);
+      scores.push_back(Game.BattleScore);
     }
   }));
   EXPECT_EQ((std::vector<int16_t>{-1, -2}), scores);
@@ -275,16 +275,16 @@ TEST(BattleOutcome, OddsByScore) {
     int64_t paused = 0;
     EXPECT_EQ(0, f.h.RunMain([&] {
       PlainCaller();
-      Player = NewRecord("Blaze", "Dave");
-      BattleScore = static_cast<int16_t>(c.scoreAtDraw + 1);  // two new players: -1
-      BattleTarget = "Eve";
+      Game.Player = NewRecord("Blaze", "Dave");
+      Game.BattleScore = static_cast<int16_t>(c.scoreAtDraw + 1);  // two new players: -1
+      Game.BattleTarget = "Eve";
       f.h.world.randomNumber = c.seed;
       f.h.world.sent.clear();
       const int64_t start = f.h.world.now_ms;
       Battle();
       paused = f.h.world.now_ms - start;
       sent = f.h.world.sent;
-      score = BattleScore;
+      score = Game.BattleScore;
     }));
     EXPECT_EQ(c.scoreAtDraw, score);
     const std::vector<Lines> lost = {{"The Battle Begins!"}, {"And The Result Is....."}, {}, {"LOOSE"}, {}};
@@ -305,14 +305,14 @@ TEST(BattleOutcome, ScoreFortyFightsAtThirtyFive) {
   int16_t score = 0;
   EXPECT_EQ(0, f.h.RunMain([&] {
     PlainCaller();
-    Player = NewRecord("Blaze", "Dave");
-    BattleScore = 40;
-    BattleTarget = "Eve";
+    Game.Player = NewRecord("Blaze", "Dave");
+    Game.BattleScore = 40;
+    Game.BattleTarget = "Eve";
     f.h.world.randomNumber = 10;
     f.h.world.sent.clear();
     Battle();
     sent = f.h.world.sent;
-    score = BattleScore;
+    score = Game.BattleScore;
   }));
   EXPECT_EQ(35, score);
   EXPECT_NE(std::string::npos, sent.find("WIN"));
@@ -337,15 +337,15 @@ TEST(BattleDraws, OrderFilesAndMemory) {
     std::string sent;
     EXPECT_EQ(0, f.h.RunMain([&] {
       PlainCaller();
-      Player = WithCounts(NewRecord("Blaze", "Dave"), attackerBefore);
-      BattleTarget = "Eve";
+      Game.Player = WithCounts(NewRecord("Blaze", "Dave"), attackerBefore);
+      Game.BattleTarget = "Eve";
       // Score at the draw: 5+2+2+2+2+5+3 = 21 against 3+2+2+3+1+5+1 = 17 and level 1.
       const int16_t score = 3;
       f.h.world.randomNumber = want.seed;
       f.h.world.sent.clear();
       Battle();
-      EXPECT_EQ(score, BattleScore);
-      attackerAfter = CountsOf(Player);
+      EXPECT_EQ(score, Game.BattleScore);
+      attackerAfter = CountsOf(Game.Player);
       sent = f.h.world.sent;
     }));
     EXPECT_NE(std::string::npos, sent.find(want.seed == kWonAtSeed26.seed ? "WIN" : "LOOSE"));
@@ -374,15 +374,15 @@ TEST(BattleDraws, EachLossRunsUpToItsLargest) {
       LoadRandomState();
       f.h.world.randomNumber = seed;
       f.h.WriteFile("Eve.dat", RecordText(WithCounts(NewRecord("Raven", "Eve"), hundred)));
-      Player = WithCounts(NewRecord("Blaze", "Dave"), hundred);
-      BattleScore = 0;
-      BattleTarget = "Eve";
+      Game.Player = WithCounts(NewRecord("Blaze", "Dave"), hundred);
+      Game.BattleScore = 0;
+      Game.BattleTarget = "Eve";
       f.h.world.sent.clear();
       Battle();
       const bool won = f.h.world.sent.find("WIN") != std::string::npos;
       ++battles[won];
       const Counts defender = Minus(hundred, FileCounts(f.h.ReadFile("Eve.dat")));
-      const Counts attacker = Minus(hundred, CountsOf(Player));
+      const Counts attacker = Minus(hundred, CountsOf(Game.Player));
       Counts& most = won ? wonMost : lostMost;
       for (int k = 0; k < kUnitKinds; ++k) {
         defenderMost[k] = std::max(defenderMost[k], defender[k]);
@@ -501,15 +501,15 @@ TEST(ChooseRealm, MessagesByEntryAndAlias) {
     EXPECT_EQ(0, h.RunMain([&] {
       PlainCaller();
       Door.UserName = "Dave";
-      Player = NewRecord(c.alias, "Dave");
+      Game.Player = NewRecord(c.alias, "Dave");
       h.world.sent.clear();
       const int64_t start = h.world.now_ms;
       ChooseRealm();
       paused = h.world.now_ms - start;
       sent = h.world.sent;
-      target = BattleTarget.str();
-      leave = LeaveAttackMenu;
-      choice = RealmChoice;
+      target = Game.BattleTarget.str();
+      leave = Game.LeaveAttackMenu;
+      choice = Game.RealmChoice;
     }));
     std::vector<Lines> want = {{"Which Realm? (1-5):"}, {}};
     if (c.message != nullptr) want.back().push_back(c.message);
@@ -533,10 +533,10 @@ TEST(ChooseRealm, EntryBecomesTheTarget) {
     EXPECT_EQ(0, f.h.RunMain([&] {
       PlainCaller();
       Door.UserName = "Dave";
-      Player = NewRecord(alias, "Dave");
+      Game.Player = NewRecord(alias, "Dave");
       ChooseRealm();
-      target = BattleTarget.str();
-      leave = LeaveAttackMenu;
+      target = Game.BattleTarget.str();
+      leave = Game.LeaveAttackMenu;
     }));
     EXPECT_EQ("Eve", target);
     EXPECT_TRUE(leave);
@@ -573,16 +573,16 @@ TEST(BattleRefusal, MissingTargetAndBadNames) {
     int16_t score = 0;
     EXPECT_EQ(0, f.h.RunMain([&] {
       PlainCaller();
-      Player = NewRecord("Blaze", "Dave");
-      BattleScore = 7;
-      BattleTarget = c.target;
+      Game.Player = NewRecord("Blaze", "Dave");
+      Game.BattleScore = 7;
+      Game.BattleTarget = c.target;
       const int64_t start = f.h.world.now_ms;
       f.h.world.sent.clear();
       Battle();
       paused = f.h.world.now_ms - start;
       sent = f.h.world.sent;
-      leave = LeaveAttackMenu;
-      score = BattleScore;
+      leave = Game.LeaveAttackMenu;
+      score = Game.BattleScore;
     }));
     EXPECT_EQ((std::vector<Lines>{{kRefusal}}), CallerScreens(sent));
     EXPECT_EQ(3000, paused);
@@ -608,13 +608,13 @@ TEST(BattleRefusal, NoArmyBackToTheAttackMenu) {
     int64_t paused = -1;
     EXPECT_EQ(0, h.RunMain([&] {
       PlainCaller();
-      Player = WithCounts(NewRecord("Blaze", "Dave"), army);
+      Game.Player = WithCounts(NewRecord("Blaze", "Dave"), army);
       h.world.sent.clear();
       const int64_t start = h.world.now_ms;
       AttackMenu();
       paused = h.world.now_ms - start;
       sent = h.world.sent;
-      score = BattleScore;
+      score = Game.BattleScore;
     }));
     const std::vector<Lines> want = {{},   {"WAR"},  kMenu, {"Which Realm? (1-5):"},
                                      {},   {},       {"NOARM"}, kMenu};
@@ -638,7 +638,7 @@ TEST(AttackMenu, KeysAndTheRealmTable) {
   int64_t paused = -1;
   EXPECT_EQ(0, h.RunMain([&] {
     PlainCaller();
-    Player = NewRecord("Blaze", "Dave");
+    Game.Player = NewRecord("Blaze", "Dave");
     h.world.sent.clear();
     const int64_t start = h.world.now_ms;
     AttackMenu();
@@ -677,7 +677,7 @@ TEST(AttackMenu, RealmTablePromptOnRowTwenty) {
     Console.UserKeys[0].Key = "\x01";
     Console.UserKeys[0].Handler = CaptureRows;
     Console.UserKeysOn = true;
-    Player = NewRecord("Blaze", "Dave");
+    Game.Player = NewRecord("Blaze", "Dave");
     AttackMenu();
     Console.UserKeys[0] = HotkeySlot{};
     Console.UserKeysOn = false;
@@ -693,7 +693,7 @@ TEST(AttackMenu, BattleReturnsToTheMainMenu) {
   f.h.world.Sysop("22");
   EXPECT_EQ(0, f.h.RunMain([&] {
     PlainCaller();
-    Player = NewRecord("Blaze", "Dave");
+    Game.Player = NewRecord("Blaze", "Dave");
     AttackMenu();
   }));
   EXPECT_NE(RecordText(NewRecord("Raven", "Eve")), f.h.ReadFile("Eve.dat"));

@@ -72,10 +72,10 @@ TEST(StatusScreen, UnitRowsShowTheFixedTextOfTheirCase) {
   EXPECT_EQ(0, h.RunMain([&] {
     PlainCaller();
     for (const Case& c : cases) {
-      Player = NewRecord("Blaze");
-      Player.TxRobots = 0;
-      UnitCount(Player, c.kind) = c.count;
-      LandOwned = {true, false, false, false, false};
+      Game.Player = NewRecord("Blaze");
+      Game.Player.TxRobots = 0;
+      UnitCount(Game.Player, c.kind) = c.count;
+      Game.LandOwned = {true, false, false, false, false};
       h.world.sent.clear();
       ShowStatus();
       streams.push_back(h.world.sent);
@@ -110,10 +110,10 @@ TEST(StatusScreen, DaysAndBaseLevelCases) {
   EXPECT_EQ(0, h.RunMain([&] {
     PlainCaller();
     for (const Case& c : cases) {
-      Player = NewRecord("Blaze");
-      Player.DaysSurvived = c.days;
-      Player.BaseLevel = c.level;
-      LandOwned = {false, false, true, false, false};
+      Game.Player = NewRecord("Blaze");
+      Game.Player.DaysSurvived = c.days;
+      Game.Player.BaseLevel = c.level;
+      Game.LandOwned = {false, false, true, false, false};
       h.world.sent.clear();
       ShowStatus();
       streams.push_back(h.world.sent);
@@ -136,10 +136,10 @@ TEST(StatusScreen, ColoursAndTwoLands) {
   EXPECT_EQ(0, h.RunMain([&] {
     PlainCaller();
     Door.AnsiMode = true;
-    Player = NewRecord("Blaze");
-    for (int kind = 0; kind < kUnitKinds; ++kind) UnitCount(Player, kind) = 1;
-    Player.DaysSurvived = 7;
-    LandOwned = {false, true, false, true, false};
+    Game.Player = NewRecord("Blaze");
+    for (int kind = 0; kind < kUnitKinds; ++kind) UnitCount(Game.Player, kind) = 1;
+    Game.Player.DaysSurvived = 7;
+    Game.LandOwned = {false, true, false, true, false};
     ShowStatus();
   }));
   const std::pair<int, std::string> rows[] = {
@@ -165,9 +165,9 @@ TEST(StatusScreen, LocalScreenPutsTheDaysBehindTheLabel) {
   EXPECT_EQ(0, h.RunMain([&] {
     PlainCaller();
     Door.LocalMode = true;
-    Player = NewRecord("Blaze");
-    Player.DaysSurvived = 3;
-    LandOwned = {true, false, false, false, false};
+    Game.Player = NewRecord("Blaze");
+    Game.Player.DaysSurvived = 3;
+    Game.LandOwned = {true, false, false, false, false};
     ShowStatus();
   }));
   EXPECT_EQ("Alias: Blaze", h.Row(1));
@@ -216,14 +216,14 @@ TEST(UpgradeBase, MoneyEdgesAndLevels) {
     int64_t paused = -1;
     EXPECT_EQ(0, h.RunMain([&] {
       PlainCaller();
-      Player = NewRecord("Blaze");
-      Player.BaseLevel = c.level;
-      Player.Money = c.money;
+      Game.Player = NewRecord("Blaze");
+      Game.Player.BaseLevel = c.level;
+      Game.Player.Money = c.money;
       const int64_t start = h.world.now_ms;
       h.world.sent.clear();
       UpgradeBase();
       paused = h.world.now_ms - start;
-      after = Player;
+      after = Game.Player;
     }));
     EXPECT_EQ(c.wantLevel, after.BaseLevel);
     EXPECT_EQ(c.wantPoints, after.BasePoints);
@@ -241,11 +241,11 @@ TEST(UpgradeBase, Colours) {
   EXPECT_EQ(0, h.RunMain([&] {
     PlainCaller();
     Door.AnsiMode = true;
-    Player = NewRecord("Blaze");
-    Player.Money = 20000;
+    Game.Player = NewRecord("Blaze");
+    Game.Player.Money = 20000;
     UpgradeBase();
     UpgradeBase();  // level 2 now, with no money left
-    Player.BaseLevel = 3;
+    Game.Player.BaseLevel = 3;
     UpgradeBase();
   }));
   const std::string& s = h.world.sent;
@@ -288,21 +288,21 @@ TEST(Store, EveryItemAtItsPrice) {
     Door.AnsiMode = true;
     for (const Item& it : items) {
       Outcome o;
-      Player = NewRecord("Blaze");
-      Player.Money = it.price;
+      Game.Player = NewRecord("Blaze");
+      Game.Player.Money = it.price;
       h.world.sent.clear();
       int64_t start = h.world.now_ms;
       Store();
       o.richMs = h.world.now_ms - start;
-      o.rich = Player;
+      o.rich = Game.Player;
       o.richSent = h.world.sent;
-      Player = NewRecord("Blaze");
-      Player.Money = static_cast<int16_t>(it.price - 1);
+      Game.Player = NewRecord("Blaze");
+      Game.Player.Money = static_cast<int16_t>(it.price - 1);
       h.world.sent.clear();
       start = h.world.now_ms;
       Store();
       o.poorMs = h.world.now_ms - start;
-      o.poor = Player;
+      o.poor = Game.Player;
       o.poorSent = h.world.sent;
       out.push_back(o);
     }
@@ -344,30 +344,30 @@ TEST(Store, KeysMoneyAndWrap) {
   std::string negSent, leaveSent;
   EXPECT_EQ(0, h.RunMain([&] {
     PlainCaller();
-    Player = NewRecord("Blaze");
-    Player.Money = 20000;
+    Game.Player = NewRecord("Blaze");
+    Game.Player.Money = 20000;
     Store();
-    tx1 = Player.TxRobots;
-    money1 = Player.Money;
+    tx1 = Game.Player.TxRobots;
+    money1 = Game.Player.Money;
 
-    Player = NewRecord("Blaze");
-    Player.Money = -30536;
+    Game.Player = NewRecord("Blaze");
+    Game.Player.Money = -30536;
     h.world.sent.clear();
     Store();
-    neg = Player;
+    neg = Game.Player;
     negSent = h.world.sent;
 
     h.world.sent.clear();
     Store();  // "8" is no item
     leaveSent = h.world.sent;
-    money2 = Player.Money;
+    money2 = Game.Player.Money;
 
-    Player = NewRecord("Blaze");
-    Player.TxRobots = 32765;
-    Player.Money = 10000;
+    Game.Player = NewRecord("Blaze");
+    Game.Player.TxRobots = 32765;
+    Game.Player.Money = 10000;
     Store();
-    tx4 = Player.TxRobots;
-    money4 = Player.Money;
+    tx4 = Game.Player.TxRobots;
+    money4 = Game.Player.Money;
   }));
   EXPECT_EQ(11, tx1);
   EXPECT_EQ(0, money1);
@@ -394,12 +394,12 @@ TEST(ShowMaps, LowerLandOnlyAndNoneWithoutLand) {
   std::string twoLands, noLand;
   EXPECT_EQ(0, h.RunMain([&] {
     PlainCaller();
-    Player = NewRecord("Blaze");
-    LandOwned = {false, true, false, true, false};
+    Game.Player = NewRecord("Blaze");
+    Game.LandOwned = {false, true, false, true, false};
     h.world.sent.clear();
     ShowMaps();
     twoLands = h.world.sent;
-    LandOwned = {false, false, false, false, false};
+    Game.LandOwned = {false, false, false, false, false};
     h.world.sent.clear();
     h.world.Sysop(" ");
     ShowMaps();
@@ -417,8 +417,8 @@ TEST(ShowMaps, MissingMapFileGoesOn) {
   std::string sent;
   EXPECT_EQ(0, h.RunMain([&] {
     PlainCaller();
-    Player = NewRecord("Blaze");
-    LandOwned = {false, false, false, false, true};
+    Game.Player = NewRecord("Blaze");
+    Game.LandOwned = {false, false, false, false, true};
     h.world.sent.clear();
     ShowMaps();
     sent = h.world.sent;

@@ -98,7 +98,7 @@ TEST_F(EnrolRaceTest, ClaimTakenMeanwhileSendsTheCallerBackToTheClaimLoop) {
   EXPECT_NE(h.world.sent.find("Ok! You Now Are The Ruler Of: West"), std::string::npos);
   EXPECT_EQ(h.ReadFile("lands.dat"), Lands(2, {"", "", "Other", "Alpha", ""}));
   EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Alpha", 4, "Dave"));
-  EXPECT_EQ(LandOwned, (std::array<bool, 5>{false, false, false, true, false}));
+  EXPECT_EQ(Game.LandOwned, (std::array<bool, 5>{false, false, false, true, false}));
 }
 
 TEST_F(EnrolRaceTest, GameFilledMeanwhileIsRefusedWithoutAPlayerFile) {

@@ -67,7 +67,7 @@ TEST(Enrol, FullEnrolmentFromTheQuestionToTheMainMenu) {
   EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Alpha", 3));
   EXPECT_EQ(h.ReadFile("list.dat"), "Dave\r\n");
   EXPECT_EQ(h.ReadFile("lands.dat"), Lands(1, {"", "", "Alpha", "", ""}));
-  EXPECT_EQ(LandOwned, (std::array<bool, 5>{false, false, true, false, false}));
+  EXPECT_EQ(Game.LandOwned, (std::array<bool, 5>{false, false, true, false, false}));
   EXPECT_TRUE(InOrder(h.world.sent,
                       {kQuestion, "Is your BBS user-name 1 word? (y/n)", "What would you like for an alias?:",
                        "Lands Of War:         Owned By:", "1: North", "2: East", "3: South", "4: West",
@@ -135,7 +135,7 @@ TEST(Enrol, ClaimedLandAndOtherKeysShowTheTableAgainThenAFreeLandIsTaken) {
   cut[0] = "ABCDEFGHIJKLMNOPQRST";
   EXPECT_EQ(h.ReadFile("lands.dat"), Lands(2, {"Zed", "Bravo", "", "", ""}, cut));
   EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Bravo", 2));
-  EXPECT_EQ(LandOwned, (std::array<bool, 5>{false, true, false, false, false}));
+  EXPECT_EQ(Game.LandOwned, (std::array<bool, 5>{false, true, false, false, false}));
 }
 
 // An alias keeps only printable characters, and only those are echoed: the

@@ -75,8 +75,8 @@ TEST_F(SpineTest, ReturningPlayerGetsTheGiftOnceAndQuitSavesTheRecordInMemory) {
   EXPECT_EQ(Count(h.world.sent, gift), 1u);
   EXPECT_LT(h.world.sent.find(gift), h.world.sent.find("BASE-ONE-MENU"));
   EXPECT_EQ(h.ReadFile("Dave.dat"), CrLf(Record("Blaze", "land2", 1, -30536, "t")));
-  EXPECT_EQ(Player.Money, -30536);
-  EXPECT_EQ(LandOwned, (std::array<bool, 5>{false, true, false, false, false}));
+  EXPECT_EQ(Game.Player.Money, -30536);
+  EXPECT_EQ(Game.LandOwned, (std::array<bool, 5>{false, true, false, false, false}));
 
   // The next call finds "t": no gift, the money as saved.
   const size_t firstCall = h.world.sent.size();
@@ -205,7 +205,7 @@ TEST_F(SpineTest, LandKeyWithACapitalGivesNoLandAndIsSavedAsRead) {
   h.WritePlayer("Dave", "Blaze", "Land3");
   Keys({"y", "g"});
   EXPECT_EQ(h.Run(), 0);
-  EXPECT_EQ(LandOwned, (std::array<bool, 5>{}));
+  EXPECT_EQ(Game.LandOwned, (std::array<bool, 5>{}));
   EXPECT_EQ(h.ReadFile("Dave.dat"), CrLf(Record("Blaze", "Land3", 1, 10000, "t")));
 }
 
@@ -220,7 +220,7 @@ TEST_F(SpineTest, LfOnlyFilesAreReadAndTheSaveWritesCrLf) {
   Keys({"y", "g"});
   EXPECT_EQ(h.Run(), 0);
   EXPECT_NE(h.world.sent.find("BASE-TWO-MENU"), std::string::npos);
-  EXPECT_EQ(LandOwned, (std::array<bool, 5>{false, false, false, true, false}));
+  EXPECT_EQ(Game.LandOwned, (std::array<bool, 5>{false, false, false, true, false}));
   EXPECT_EQ(h.ReadFile("Dave.dat"), CrLf(Record("Blaze", "land4", 2, 1234, "t")));
 }
 

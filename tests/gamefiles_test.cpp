@@ -74,9 +74,9 @@ TEST(GameFilesPlayer, LandKeySetsOnlyAnExactlyMatchingLand) {
     h.RunMain([&] {
       LoadGameState();
       LoadPlayer("Dave", other, false);
-      afterOther = LandOwned;
+      afterOther = Game.LandOwned;
       LoadPlayer("Dave", own, true);
-      afterOwn = LandOwned;
+      afterOwn = Game.LandOwned;
     });
     std::array<bool, 5> want{};
     if (land >= 0) want[land] = true;

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "door/runtime/termination.h"
-#include "game/battle.h"
+#include "game/gravlok.h"
 #include "tests/harness.h"
 #include "tests/program.h"
 
@@ -114,7 +114,7 @@ void Lose(Units& units, const Units& losses) {
 }
 
 // Every file the game folder must hold, and the game data behind them.
-struct Game {
+struct GameModel {
   std::map<std::string, std::string> files;  // name -> exact content
   std::array<std::string, 5> landNames;
   std::array<std::string, 5> rulers;
@@ -137,7 +137,7 @@ struct Game {
 
 // The folder holds exactly the model's files, nothing more (the linked
 // program aside).
-void ExpectFolder(const DoorHarness& h, Game& g) {
+void ExpectFolder(const DoorHarness& h, GameModel& g) {
   g.Sync();
   std::set<std::string> seen;
   for (const auto& e : fs::directory_iterator(h.dir)) {
@@ -156,7 +156,7 @@ void ExpectFolder(const DoorHarness& h, Game& g) {
 
 // A fresh game: the kit copied into the folder, its land table read for the
 // names (a fresh kit has count 0 and no rulers).
-void FreshGame(DoorHarness& h, Game& g) {
+void FreshGame(DoorHarness& h, GameModel& g) {
   h.InstallKit();
   for (const auto& e : fs::directory_iterator(h.dir))
     g.files[e.path().filename().string()] = h.ReadFile(e.path().filename().string());
@@ -184,7 +184,7 @@ void FreshGame(DoorHarness& h, Game& g) {
 // line is his), his keys with fake time between them, then the run.
 class Call {
  public:
-  Call(DoorHarness& h, Game& g, const std::string& name) : h_(h) {
+  Call(DoorHarness& h, GameModel& g, const std::string& name) : h_(h) {
     DoorSys sys;
     sys.name = name;
     h.WriteFile("DOOR.SYS", sys.Text());
@@ -245,7 +245,7 @@ const Caller kCallers[] = {
 };
 
 // The claim screen as the caller sees it: lands, then owners, then the prompt.
-Lines ClaimScreen(const Game& g) {
+Lines ClaimScreen(const GameModel& g) {
   Lines s = {"Lands Of War:         Owned By:", ""};
   for (int n = 0; n < 5; ++n) s.push_back(std::to_string(n + 1) + ": " + g.landNames[n]);
   for (int n = 0; n < 5; ++n) s.push_back(g.rulers[n].empty() ? "Unowned" : g.rulers[n]);
@@ -256,7 +256,7 @@ Lines ClaimScreen(const Game& g) {
 // The caller answers "n", "y", types his alias, claims his land, answers
 // "y" and quits with "g"; the model follows. Checks the screens from the
 // first claim to the main menu.
-void Enrol(DoorHarness& h, Game& g, const Caller& c) {
+void Enrol(DoorHarness& h, GameModel& g, const Caller& c) {
   SCOPED_TRACE("enrolment of " + c.name);
   Call call(h, g, c.name);
   call.Keys({"n", "y", c.alias + "\r"});
@@ -333,7 +333,7 @@ class ScenarioTest : public ::testing::Test {
   Player& P(const std::string& name) { return g.players.at(name); }
 
   DoorHarness h;
-  Game g;
+  GameModel g;
 };
 
 }  // namespace
@@ -442,7 +442,7 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
     call.Attack(1);
     call.HangUpAfter(3000 + 5000 + 1000);  // back at the main menu
     EXPECT_EQ(kTermCarrierLost, call.Run());
-    EXPECT_EQ(-1, BattleScore);
+    EXPECT_EQ(-1, Game.BattleScore);
     // Both sides' losses are in their files at once; Eli's jet is gone.
     Lose(P("Ann").units, kLostAtSeed0.defender);
     Lose(P("Eli").units, kLostAtSeed0.attacker);
@@ -478,7 +478,7 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
     Lose(P("Eli").units, kWonAtSeed26.attacker);
     Lose(P("Cyd").units, Units{3, 5, 0, 5, 3, 3, 0});
     Lose(P("Eli").units, Units{3, 5, 6, 6, 2, 3, 5});
-    EXPECT_EQ(-15, BattleScore);
+    EXPECT_EQ(-15, Game.BattleScore);
     ExpectFolder(h, g);
     EXPECT_EQ((Lines{"And The Result Is......", "And The Result Is....."}),
               OneLiners(call.screens, {"And The Result Is.....", "And The Result Is......"}));
@@ -496,7 +496,7 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
     EXPECT_EQ(0, call.Run());
     Lose(P("Eli").units, kWonAtSeed26.defender);
     Lose(P("Ann").units, kWonAtSeed26.attacker);
-    EXPECT_EQ(1, BattleScore);
+    EXPECT_EQ(1, Game.BattleScore);
     ExpectFolder(h, g);
   }
   {
@@ -513,7 +513,7 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
 // a new caller enrols from a fresh kit and leaves with "g".
 TEST(ScenarioProgram, NewCallerEnrolsFromAFreshKitOverStdio) {
   DoorHarness h;
-  Game g;
+  GameModel g;
   ASSERT_NO_FATAL_FAILURE(FreshGame(h, g));
   DoorSys sys;
   sys.name = "Zoe";
