@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "door/console/keys.h"
 #include "door/console/output.h"
 #include "door/platform/screen.h"
+#include "door/platform/tty.h"
 #include "door/runtime/doorvars.h"
 #include "door/sysop/statusline.h"
 #include "door/sysop/sysop.h"
@@ -34,19 +36,31 @@ struct Shot {
   size_t sent;
 };
 
-// A clock that notes a shot at every pause and wait, then passes the time on.
-class ShotClock : public Clock {
+// A clock that runs a step at every pause and wait, then passes the time on.
+class EveryWaitClock : public Clock {
  public:
-  explicit ShotClock(FakeWorld& w) : w_(w) {}
+  EveryWaitClock(FakeWorld& w, std::function<void()> step) : w_(w), step_(std::move(step)) {}
   DateTime Now() override { return w_.clock.Now(); }
   void Pause(uint32_t ms) override {
-    Note();
+    step_();
     w_.clock.Pause(ms);
   }
   void Wait(uint32_t ms, bool wantWrite) override {
-    Note();
+    step_();
     w_.clock.Wait(ms, wantWrite);
   }
+
+ protected:
+  FakeWorld& w_;
+
+ private:
+  std::function<void()> step_;
+};
+
+// A clock that notes a shot at every pause and wait.
+class ShotClock : public EveryWaitClock {
+ public:
+  explicit ShotClock(FakeWorld& w) : EveryWaitClock(w, [this] { Note(); }) {}
   // A shot now, unless nothing changed since the last. Before the first
   // clear screen sent to the caller there is none: the door information
   // window and the line's start-up lines are the local screen's alone.
@@ -58,9 +72,6 @@ class ShotClock : public Clock {
     shots.push_back({LocalScreen, w_.sent.size()});
   }
   std::vector<Shot> shots;
-
- private:
-  FakeWorld& w_;
 };
 
 // Compare every shot with the emulator's picture of the stream at that moment.
@@ -176,6 +187,53 @@ TEST(CallerSeesTheLocalScreen, ARealGameAndAChatBothWays) {
   EXPECT_TRUE(InOrder(text, {"Days Survived", "Sold!", "Which Realm?", "The Battle Begins!", "SYSOP Breaking In",
                              "hello caller", "fine thanks sysop", "SYSOP leaving"}));
   ExpectCallerSeesTheLocalScreen(h.world.sent, clock.shots);
+}
+
+// The local screen's own stream (what a LOCALTTY terminal or recording gets),
+// drawn by the emulator on 80 x 25, equals all 25 rows of the local screen at
+// every paint of a real game.
+TEST(LocalScreenStream, TheEmulatorDrawsTheLocalScreen) {
+  REQUIRE_VT();
+  DoorHarness h;
+  h.InstallKit();
+  h.WriteFile("DOOR.SYS", DoorSys{}.Text());
+  h.WritePlayer("DAVE", "Blaze", "land1");
+  const char* keys[] = {"y", "s", " ", "m", " ", "b", "1", "x", "a", "1", " ", "3", "g"};
+  for (size_t i = 0; i < sizeof keys / sizeof *keys; ++i) h.world.Caller(keys[i], i == 0 ? 10000 : 15000);
+  std::string painted;
+  TtyPresenter presenter([&](std::string_view s) -> long {
+    painted.append(s);
+    return static_cast<long>(s.size());
+  });
+  struct Paint {
+    TextScreen screen;
+    size_t at;
+  };
+  std::vector<Paint> paints;
+  // Paint at every pause and wait, as the real clock does.
+  EveryWaitClock clock(h.world, [&] {
+    presenter.Present(LocalScreen);
+    if (paints.empty() || paints.back().at != painted.size()) paints.push_back({LocalScreen, painted.size()});
+  });
+  EXPECT_EQ(h.RunMain([&] {
+    gClock = &clock;
+    GravlokMain();
+  }), 0);
+  std::vector<std::string> events;
+  for (const Paint& p : paints) events.push_back("show@" + std::to_string(p.at));
+  std::vector<VtScreen> vt = VtRender("utf8", 80, 25, painted, events);
+  ASSERT_EQ(vt.size(), paints.size() + 1);
+  ASSERT_GT(paints.size(), 20u);
+  for (size_t i = 0; i < paints.size(); ++i) {
+    const TextScreen& local = paints[i].screen;
+    for (int r = 1; r <= 25; ++r) {
+      ASSERT_EQ(vt[i].text[r - 1], LocalRowGlyphs(local, r)) << "paint " << i << ", row " << r;
+      for (int c = 1; c <= 80; ++c)
+        ASSERT_EQ(vt[i].attrs[r - 1][c - 1], local.At(c, r).attr & 0x7F) << "paint " << i << ", row " << r << ", column " << c;
+    }
+    EXPECT_EQ(vt[i].cursorCol, local.col) << "paint " << i;
+    EXPECT_EQ(vt[i].cursorRow, local.row) << "paint " << i;
+  }
 }
 
 }  // namespace

@@ -20,9 +20,11 @@ constexpr const char* kQuestion = "Have you ever used Gravlok Before? (y/n)";
 
 // A game folder with the kit, DOOR.SYS and the caller's player file.
 struct KitFolder {
-  KitFolder() {
+  explicit KitFolder(const std::string& com = "COM1:") {
     h.InstallKit();
-    h.WriteFile("DOOR.SYS", DoorSys{}.Text());
+    DoorSys drop;
+    drop.com = com;
+    h.WriteFile("DOOR.SYS", drop.Text());
     h.WritePlayer(DoorSys{}.name);
     program = h.dir + "gravlok";
     if (::symlink(GRAVLOK_BINARY, program.c_str()) != 0) ADD_FAILURE() << "symlink";
@@ -223,6 +225,54 @@ TEST(Localtty, NamesThatCannotServeAreReportedAndTheDoorGoesOn) {
       EXPECT_NE(err.find("LOCALTTY=" + c.localtty + ": " + c.reported), std::string::npos) << err;
     }
   }
+}
+
+// The terminal the door runs in as the sysop's: a resize (SIGWINCH) lays the
+// picture out for the new size.
+TEST(Localtty, ResizeOfTheDoorsOwnTerminal) {
+  REQUIRE_VT();
+  KitFolder game("COM0:");
+  SysopPty sysop(80, 25);
+  DoorProcess door;
+  door.StartOnPty(game.h.dir, game.program, sysop.master, /*fossil=*/false);
+  ASSERT_TRUE(sysop.WaitShown("Have you ever used", 80, 25));
+  EXPECT_TRUE(sysop.WaitShown("Security:", 80, 25));
+  size_t mark = sysop.got.size();
+  winsize ws{};
+  ws.ws_col = 80;
+  ws.ws_row = 24;
+  ASSERT_EQ(::ioctl(sysop.master, TIOCSWINSZ, &ws), 0);
+  ASSERT_TRUE(sysop.WaitFor("\x1b[2J", mark));
+  sysop.Drain();
+  auto shown = VtRender("utf8", 80, 24, sysop.got.substr(mark));
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().Row(1), kQuestion);
+  EXPECT_NE(shown.back().Row(23).find("Dave of Springfield"), std::string::npos) << shown.back().Row(23);
+  EXPECT_NE(shown.back().Row(24).find("Security:"), std::string::npos) << shown.back().Row(24);
+  sysop.Type("y");
+  sysop.WaitShown("If Gravlok Crashes", 80, 24);
+  sysop.Type("g");
+  EXPECT_EQ(door.Finish(20000, /*readOutput=*/false), 0);
+}
+
+// A LOCALTTY that names the caller's own terminal is refused: the caller
+// never gets the local screen.
+TEST(Localtty, TheCallersOwnTerminalIsRefused) {
+  KitFolder game;
+  SysopPty caller;
+  DoorProcess door;
+  door.localtty = caller.path;
+  door.errorPath = game.h.dir + "stderr.txt";
+  door.StartOnPty(game.h.dir, game.program, caller.master);
+  ASSERT_TRUE(door.WaitFor(kQuestion));
+  door.Send("y");
+  ASSERT_TRUE(door.WaitFor("If Gravlok Crashes"));
+  door.Send("g");
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_NE(game.h.ReadFile("stderr.txt").find("LOCALTTY=" + caller.path + ": the caller's line is on it"),
+            std::string::npos);
+  for (const char* local : {"\x1b[?25", "Program started on", "Normal termination"})
+    EXPECT_EQ(door.seen.find(local), std::string::npos) << local;
 }
 
 }  // namespace
