@@ -1,12 +1,13 @@
 # Two commands set everything up: `make play` and `make test`.
 BUILD      ?= build
 SANBUILD   ?= build-san
+CLANGBUILD ?= build-clang
 PLAYDIR    ?= play
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all test play bench install clean
+.PHONY: all test clang play bench install clean
 
 all: $(BUILD)/gravlok
 
@@ -29,6 +30,14 @@ test: $(BUILD)/Makefile $(SANBUILD)/Makefile
 	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The same build and tests with clang, then the checks of .clang-tidy on the
+# door, the game and the kit's generator.
+clang:
+	cmake -S . -B $(CLANGBUILD) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > /dev/null
+	cmake --build $(CLANGBUILD) -j $(JOBS)
+	cd $(CLANGBUILD) && ctest --output-on-failure -j $(JOBS)
+	run-clang-tidy -quiet -j $(JOBS) -p $(CLANGBUILD) "$(CURDIR)/(door|game|tools)/" > $(CLANGBUILD)/clang-tidy.log 2>&1 || { grep -E "warning:|error:" $(CLANGBUILD)/clang-tidy.log; exit 1; }
+
 play: $(BUILD)/gravlok
 	@tools/play.sh $(BUILD)/gravlok $(PLAYDIR)
 
@@ -48,6 +57,6 @@ install: $(BUILD)/gravlok
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 clean:
-	rm -rf $(BUILD) $(SANBUILD)
+	rm -rf $(BUILD) $(SANBUILD) $(CLANGBUILD)
 
 FORCE:

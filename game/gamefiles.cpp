@@ -2,8 +2,6 @@
 // ends, written with CR LF; a rewrite replaces the whole file at once.
 #include "game/gamefiles.h"
 
-#include <source_location>
-
 #include "door/door.h"
 #include "game/gravlok.h"
 
@@ -18,21 +16,19 @@ constexpr const char* kLandKeys[5] = {"land1", "land2", "land3", "land4", "land5
 int landLockFd = -1;
 
 // End the program with the run-time error of a failed file operation.
-[[noreturn]] void FileError(uint16_t code,
-                            std::source_location where = std::source_location::current()) {
+[[noreturn]] void FileError(uint16_t code, SourcePlace where = {}) {
   RunError(code == kDosOk ? static_cast<uint16_t>(kIoWriteError) : code, where);
 }
 
 // Open a game file for reading (a Ctrl-Z in it is an ordinary character);
 // a failure ends the program.
-void OpenForReading(TextFile& f, const std::string& name,
-                    std::source_location where = std::source_location::current()) {
+void OpenForReading(TextFile& f, const std::string& name, SourcePlace where = {}) {
   uint16_t code = f.OpenRead(name, /*ctrlZEnds=*/false);
   if (code != kDosOk) FileError(code, where);
 }
 
 // Read a number line; a line that holds no number ends the program.
-int16_t ReadNumber(TextFile& f, std::source_location where = std::source_location::current()) {
+int16_t ReadNumber(TextFile& f, SourcePlace where = {}) {
   bool ok = true;
   int16_t value = f.ReadNumberLine(ok);
   if (!ok) RunError(kIoBadNumber, where);
@@ -40,16 +36,14 @@ int16_t ReadNumber(TextFile& f, std::source_location where = std::source_locatio
 }
 
 // A player file's name.
-std::string PlayerFileName(const std::string& name,
-                           std::source_location where = std::source_location::current()) {
+std::string PlayerFileName(const std::string& name, SourcePlace where = {}) {
   // The callers refuse such names first; this keeps them off the file system.
   if (!PlainFileName(name)) RunError(kDosPathNotFound, where);
   return name + ".dat";
 }
 
 // Replace a game file with content at once; a failure ends the program.
-void Replace(const std::string& name, const std::string& content,
-             std::source_location where = std::source_location::current()) {
+void Replace(const std::string& name, const std::string& content, SourcePlace where = {}) {
   uint16_t code = ReplaceFile(name, content);
   if (code != kDosOk) FileError(code, where);
 }

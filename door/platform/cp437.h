@@ -5,6 +5,8 @@
 #include <string_view>
 
 // Every code page 437 character as UTF-8; 0 to 31 and 127 as their glyphs.
+// Sixteen to a row, which clang-format cannot line up in UTF-8:
+// clang-format off
 inline constexpr const char* kCp437[256] = {
     " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
     "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
@@ -23,6 +25,7 @@ inline constexpr const char* kCp437[256] = {
     "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
     "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
 };
+// clang-format on
 
 // PC colour 0..7 to its ANSI colour digit: blue and red, cyan and brown swap.
 // The order is its own inverse, so it also takes an ANSI digit to its PC colour.

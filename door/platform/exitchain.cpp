@@ -24,15 +24,15 @@ struct ProgramEnd {};
 // source of the door and the game is here (a test holds it); a new one is
 // added at the end so that the numbers in old logs keep their meaning.
 constexpr const char* kModules[] = {
-    "exitchain.cpp",  "platform.cpp",     "dosfile.cpp",    "screen.cpp",     "fake.cpp",
-    "real.cpp",       "startup.cpp",      "text.cpp",       "dropfile.cpp",   "termination.cpp",
-    "debuglog.cpp",   "output.cpp",       "fossil.cpp",     "ansi.cpp",       "keys.cpp",
-    "lineinput.cpp",  "ansifile.cpp",     "video.cpp",      "window.cpp",     "statusline.cpp",
-    "gravlok.cpp",    "gamefiles.cpp",    "enrol.cpp",      "commands.cpp",   "battle.cpp",
-    "random.cpp",     "main.cpp",         "clock_real.cpp", "keyboard_tty.cpp", "line_stdio.cpp",
-    "screen_tty.cpp", "tty.cpp",          "sharedfile.cpp", "utf8.cpp",       "chat.cpp",
-    "door.cpp",       "line.cpp",         "line_fd.cpp",    "line_listen.cpp", "line_select.cpp",
-    "line_serial.cpp", "line_tcp.cpp",    "telnet.cpp",
+    "exitchain.cpp",   "platform.cpp",  "dosfile.cpp",    "screen.cpp",       "fake.cpp",
+    "real.cpp",        "startup.cpp",   "text.cpp",       "dropfile.cpp",     "termination.cpp",
+    "debuglog.cpp",    "output.cpp",    "fossil.cpp",     "ansi.cpp",         "keys.cpp",
+    "lineinput.cpp",   "ansifile.cpp",  "video.cpp",      "window.cpp",       "statusline.cpp",
+    "gravlok.cpp",     "gamefiles.cpp", "enrol.cpp",      "commands.cpp",     "battle.cpp",
+    "random.cpp",      "main.cpp",      "clock_real.cpp", "keyboard_tty.cpp", "line_stdio.cpp",
+    "screen_tty.cpp",  "tty.cpp",       "sharedfile.cpp", "utf8.cpp",         "chat.cpp",
+    "door.cpp",        "line.cpp",      "line_fd.cpp",    "line_listen.cpp",  "line_select.cpp",
+    "line_serial.cpp", "line_tcp.cpp",  "telnet.cpp",
 };
 
 // A run-time error for an exception that reached the termination mechanism:
@@ -58,7 +58,7 @@ void ReportRunError() {
 uint16_t ModuleNumber(const char* file) {
   const char* base = std::strrchr(file, '/');
   base = base ? base + 1 : file;
-  for (uint16_t i = 0; i < sizeof kModules / sizeof kModules[0]; ++i)
+  for (size_t i = 0; i < sizeof kModules / sizeof kModules[0]; ++i)
     if (std::strcmp(base, kModules[i]) == 0) return static_cast<uint16_t>(i + 1);
   return 0;
 }
@@ -71,9 +71,9 @@ void Halt(uint16_t code) {
 }
 
 // End the program with a run-time error at the place of the call.
-void RunError(uint16_t code, std::source_location where) {
+void RunError(uint16_t code, SourcePlace where) {
   ExitCode = code;
-  ErrorAddr = {true, ModuleNumber(where.file_name()), static_cast<uint16_t>(where.line())};
+  ErrorAddr = {true, ModuleNumber(where.file), static_cast<uint16_t>(where.line)};
   throw ProgramEnd{};
 }
 

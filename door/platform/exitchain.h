@@ -3,7 +3,6 @@
 // handed back. The whole door runs inside RunProgram.
 #pragma once
 #include <cstdint>
-#include <source_location>
 
 using ExitProcedure = void (*)();
 
@@ -27,9 +26,18 @@ extern bool ExitInProgress;
 
 // End the program with a termination code.
 [[noreturn]] void Halt(uint16_t code);
+// The place of a call: as a defaulted parameter, the file and line of the
+// call that leaves it out (what std::source_location gives, which clang 14
+// lacks with this standard library).
+struct SourcePlace {
+  const char* file;
+  unsigned line;
+  constexpr SourcePlace(const char* f = __builtin_FILE(), unsigned l = __builtin_LINE())
+      : file(f), line(l) {}
+};
+
 // End the program with a run-time error at the place of the call.
-[[noreturn]] void RunError(uint16_t code,
-                           std::source_location where = std::source_location::current());
+[[noreturn]] void RunError(uint16_t code, SourcePlace where = {});
 
 // The module number of a source file, by its base name (0 when unknown).
 uint16_t ModuleNumber(const char* file);
