@@ -246,15 +246,20 @@ TEST_F(LineKinds, TelnetSocketOffersCharacterMode) {
   EXPECT_EQ(Drain(s.peer), B({255, 255, 'x', 255, 255}));
 }
 
-// stdio on a TCP socket is telnet, answering only; stdio:raw is raw there.
-TEST_F(LineKinds, StandardIoOnATcpSocket) {
+// stdio on a socket is telnet, answering only: a TCP socket, and the socket
+// pair that socat's EXEC gives a door it serves on a TCP port. stdio:raw is
+// raw there.
+TEST_F(LineKinds, StandardIoOnASocket) {
   TcpPair t;
-  DescriptorLine line(StdioLineKind(t.door, t.door, /*raw=*/false));
-  ASSERT_EQ(line.Initialise(0x1C, 0), kFossilSignature);
-  EXPECT_EQ(Drain(t.peer), "");
-  Put(t.peer, B({kIac, kDo, kEcho}) + "n");
-  EXPECT_EQ(ReadLine(line, 1), "n");
-  EXPECT_EQ(Drain(t.peer), B({kIac, kWill, kEcho}));
+  SocketPair s;
+  for (const ConnectedEnds* e : {static_cast<const ConnectedEnds*>(&t), static_cast<const ConnectedEnds*>(&s)}) {
+    DescriptorLine line(StdioLineKind(e->door, e->door, /*raw=*/false));
+    ASSERT_EQ(line.Initialise(0x1C, 0), kFossilSignature);
+    EXPECT_EQ(Drain(e->peer), "");
+    Put(e->peer, B({kIac, kDo, kEcho}) + "n");
+    EXPECT_EQ(ReadLine(line, 1), "n");
+    EXPECT_EQ(Drain(e->peer), B({kIac, kWill, kEcho}));
+  }
 
   TcpPair r;
   DescriptorLine raw(StdioLineKind(r.door, r.door, /*raw=*/true));

@@ -47,6 +47,13 @@ void MakeSerialMode(termios& tio) {
 
 }  // namespace
 
+// Any kind of socket.
+bool IsSocket(int fd) {
+  int type = 0;
+  socklen_t len = sizeof type;
+  return ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0;
+}
+
 // A stream socket of the internet families.
 bool IsTcpSocket(int fd) {
   int type = 0, domain = 0;

@@ -2,20 +2,8 @@
 // and socket:N for a telnet socket). The descriptor stays the BBS's: the door
 // puts its modes back at the end and never closes it.
 #include <fcntl.h>
-#include <sys/socket.h>
 
 #include "door/platform/lines.h"
-
-namespace {
-
-// Whether a descriptor is a socket.
-bool IsSocket(int fd) {
-  int type = 0;
-  socklen_t len = sizeof type;
-  return ::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0;
-}
-
-}  // namespace
 
 // An inherited descriptor: fd:N speaks telnet only on a TCP socket (the BBS
 // has negotiated), socket:N always, and offers character mode itself.

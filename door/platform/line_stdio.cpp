@@ -17,8 +17,10 @@ bool Usable(int in, int out) {
 
 }  // namespace
 
-// Standard I/O: telnet when the input is a TCP socket (the BBS has already
-// negotiated: the door answers and offers nothing), unless raw.
+// Standard I/O: telnet when the input is a socket, unless raw: a TCP socket
+// is the caller's own connection, a socket pair what socat's EXEC hands a door
+// it serves on a TCP port, the caller's bytes passed on unchanged. The door
+// answers and offers nothing (whoever started it may have negotiated).
 LineKind StdioLineKind(int in, int out, bool raw) {
   LineKind kind;
   kind.name = raw ? "stdio:raw" : "stdio";
@@ -30,7 +32,7 @@ LineKind StdioLineKind(int in, int out, bool raw) {
     }
     ends.in = in;
     ends.out = out;
-    ends.protocol = !raw && IsTcpSocket(in) ? LineProtocol::kTelnet : LineProtocol::kRaw;
+    ends.protocol = !raw && IsSocket(in) ? LineProtocol::kTelnet : LineProtocol::kRaw;
     return true;
   };
   return kind;

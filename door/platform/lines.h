@@ -130,7 +130,8 @@ std::optional<LineKind> ListenLineKind(const std::string& addr, const std::strin
 // A serial device: its path, or (empty) /dev/ttyS<port> of the drop file's port.
 LineKind SerialLineKind(std::string device, ModemQueries modem = RealModem());
 
-// Whether a descriptor is a TCP socket.
+// Whether a descriptor is a socket; a TCP socket.
+bool IsSocket(int fd);
 bool IsTcpSocket(int fd);
 // Block until a descriptor is ready for events, a hang-up signal or the
 // sysop's break comes (false), or ms pass (false; -1: no limit).
