@@ -262,6 +262,18 @@ const std::map<std::string, Layer> kDoorLayers = {
     {"door/door.h", kStartup},
 };
 
+// The file of the tree an include reaches, as the compiler looks for it: a
+// name in "" beside the including file first, then from the top of the tree.
+std::string IncludedFile(const std::map<std::string, Layer>& layers, const std::string& file,
+                         const std::string& inc) {
+  const std::filesystem::path name = inc.substr(1, inc.size() - 2);
+  if (inc[0] == '"') {
+    const std::string beside = (std::filesystem::path(file).parent_path() / name).lexically_normal().generic_string();
+    if (layers.count(beside) != 0 || std::filesystem::exists(kSourceDir / beside)) return beside;
+  }
+  return name.lexically_normal().generic_string();
+}
+
 // The includes of a door file that run the wrong way or reach a file with no layer.
 std::vector<std::string> LayerFindings(const std::map<std::string, Layer>& layers, const std::string& file,
                                        const std::string& source) {
@@ -269,8 +281,8 @@ std::vector<std::string> LayerFindings(const std::map<std::string, Layer>& layer
   const auto own = layers.find(file);
   if (own == layers.end()) return {file + " has no layer"};
   for (const std::string& inc : Includes(CodeOnly(source, /*keepLiterals=*/true))) {
-    const std::string name = inc.substr(1, inc.size() - 2);
-    if (inc[0] != '"' || name.rfind("door/", 0) != 0) continue;
+    const std::string name = IncludedFile(layers, file, inc);
+    if (name.rfind("door/", 0) != 0) continue;
     const auto target = layers.find(name);
     if (target == layers.end()) {
       findings.push_back(file + " includes " + name + ", which has no layer");
@@ -361,6 +373,17 @@ TEST(LayersTest, LayerCheckFindsIncludesThatRunTheWrongWay) {
       {"door/console/o.cpp", "#include \"door/sysop/s.h\"\n",
        "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
       {"door/console/new.cpp", "#include \"door/platform/p.h\"\n", "door/console/new.cpp has no layer"},
+      // The compiler finds these too: from the top of the tree in <>, and
+      // beside the including file first in "".
+      {"door/console/o.cpp", "#include <door/sysop/s.h>\n",
+       "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
+      {"door/console/o.cpp", "#include \"../sysop/s.h\"\n",
+       "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
+      {"door/runtime/t.cpp", "#include \"../console/o.h\"\n",
+       "door/runtime/t.cpp (base) includes door/console/o.h (console)"},
+      {"door/console/o.cpp", "#include \"door/console/../sysop/s.h\"\n",
+       "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
+      {"door/console/o.cpp", "#include \"o.h\"\n#include \"../../door/platform/p.h\"\n#include <string>\n", ""},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> found = LayerFindings(layers, c.file, c.source);
