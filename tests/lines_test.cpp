@@ -11,6 +11,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "door/console/keys.h"
 #include "door/platform/lines.h"
 #include "door/platform/screen.h"
+#include "door/platform/tty.h"
 #include "door/runtime/doorvars.h"
 #include "tests/harness.h"
 #include "tests/peers.h"
@@ -355,6 +357,41 @@ TEST_F(LineKinds, SerialPortOnAPseudoTerminal) {
   EXPECT_FALSE(tio.c_cflag & HUPCL);
   ::close(watcher);
   ::close(master);
+}
+
+// A wait for room on a serial port whose queue still drains: the output has
+// room, so polling for it would end at once, and the door's wait for an empty
+// transmit buffer would spin until the queue is out. The wait sleeps instead,
+// for a little while, and once the queue is empty it ends at once.
+TEST_F(LineKinds, WaitForAnEmptySerialQueueSleeps) {
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  fakeDcd = true;
+  fakeQueueEmpty = false;
+  DescriptorLine line(SerialLineKind(::ptsname(master), {FakeDcd, FakeQueueEmpty}));
+  ASSERT_EQ(line.Initialise(0x1C, 0), kFossilSignature);
+  OpenWakePipe();
+  DrainWake();
+  WaitSources sources;
+  RealClock clock(sources);
+  Line* saved = gLine;
+  gLine = &line;
+  auto took = [&] {
+    auto t0 = std::chrono::steady_clock::now();
+    clock.Wait(1000, /*wantWrite=*/true);
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  };
+  int64_t draining = took();
+  fakeQueueEmpty = true;
+  int64_t empty = took();
+  gLine = saved;
+  fakeQueueEmpty = true;
+  ::close(master);
+  EXPECT_GE(draining, 2000);
+  EXPECT_LT(draining, 100000);
+  EXPECT_LT(empty, 2000);
 }
 
 // The other end of a serial pseudo-terminal going is a hang-up too.

@@ -85,7 +85,14 @@ void RealClock::Wait(uint32_t ms, bool wantWrite) {
   pollfd fds[5];
   nfds_t n = 0;
   if (wantWrite) {
-    if (line.writeFd >= 0) fds[n++] = {line.writeFd, POLLOUT, 0};
+    if (line.drainMs >= 0) {
+      // Room is there at once; a draining queue is looked at again soon, and
+      // the caller hanging up still ends the wait.
+      if (line.readFd >= 0) fds[n++] = {line.readFd, 0, 0};
+      if (static_cast<uint32_t>(line.drainMs) < ms) ms = static_cast<uint32_t>(line.drainMs);
+    } else if (line.writeFd >= 0) {
+      fds[n++] = {line.writeFd, POLLOUT, 0};
+    }
   } else {
     if ((gLine != nullptr && gLine->Holding()) || (kb != nullptr && kb->Buffered())) return;
     if (line.readFd >= 0) fds[n++] = {line.readFd, POLLIN, 0};

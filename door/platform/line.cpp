@@ -35,6 +35,10 @@ ssize_t WriteOnce(int fd, const void* first, size_t n1, const void* second = nul
 // their line ends costs a write per few kilobytes, not per line.
 constexpr size_t kHold = 4096;
 
+// How often a wait looks at a serial port's draining queue: a few character
+// times at the usual speeds.
+constexpr int kDrainLookMs = 5;
+
 // The raw 8N1 mode of a serial port: raw bytes, one stop bit, the receiver
 // on, no hang-up when the door's descriptor closes, and the modem's lines
 // honoured (a carrier drop is a hang-up the waits see); the speed is kept.
@@ -167,7 +171,10 @@ bool DescriptorLine::Gone() const { return lost_ || HangupPending(); }
 // wait at once).
 LineWatch DescriptorLine::Watch() const {
   if (!opened_ || Gone()) return {};
-  return {ends_.in, ends_.out, !own_.empty()};
+  LineWatch watch{ends_.in, ends_.out, !own_.empty()};
+  if (kind_.serial && !full_ && kind_.modem.outputEmpty && !kind_.modem.outputEmpty(ends_.out))
+    watch.drainMs = kDrainLookMs;
+  return watch;
 }
 
 // A received byte waits to be read, and the door still reads the line.

@@ -44,6 +44,10 @@ struct LineWatch {
   // Bytes of the line's own (answers of its protocol) wait for room: a wait
   // for input watches the output as well.
   bool ownOutput = false;
+  // The output has room but its queue still drains, which no descriptor
+  // signals (a serial port's driver): a wait for room looks again after this
+  // many milliseconds; -1 when polling for room serves.
+  int drainMs = -1;
 };
 
 // The caller's line, as the FOSSIL functions of the door see it, and as the
