@@ -126,6 +126,13 @@ std::vector<Token> Tokens(const std::string& code) {
   return tokens;
 }
 
+// Whether a header in <> reaches the system: a C or system header, or one
+// of the standard library's files, streams, threads and clocks.
+bool SystemHeader(const std::string& name) {
+  return name.find(".h") != std::string::npos ||
+         std::find(std::begin(kSystemHeaders), std::end(kSystemHeaders), name) != std::end(kSystemHeaders);
+}
+
 // What a game source uses past the door's public header, one finding a line.
 std::vector<std::string> GameFindings(const std::string& source) {
   std::vector<std::string> findings;
@@ -133,9 +140,7 @@ std::vector<std::string> GameFindings(const std::string& source) {
     const std::string name = inc.substr(1, inc.size() - 2);
     if (inc[0] == '"') {
       if (name != "door/door.h" && name.rfind("game/", 0) != 0) findings.push_back("includes " + inc);
-    } else if (name.find(".h") != std::string::npos ||
-               std::find(std::begin(kSystemHeaders), std::end(kSystemHeaders), name) !=
-                   std::end(kSystemHeaders)) {
+    } else if (SystemHeader(name)) {
       findings.push_back("includes " + inc);
     }
   }
@@ -153,7 +158,7 @@ std::vector<std::string> GameFindings(const std::string& source) {
 std::vector<std::string> SystemFindings(const std::string& source) {
   std::vector<std::string> findings;
   for (const std::string& inc : Includes(CodeOnly(source, /*keepLiterals=*/true))) {
-    if (inc[0] == '<' && inc.find(".h") != std::string::npos) findings.push_back("includes " + inc);
+    if (inc[0] == '<' && SystemHeader(inc.substr(1, inc.size() - 2))) findings.push_back("includes " + inc);
   }
   for (const Token& t : Tokens(CodeOnly(source))) {
     if (!t.member && t.call &&
@@ -319,6 +324,32 @@ TEST(LayersTest, GameCheckFindsWhatGoesPastTheDoor) {
   };
   for (const Case& c : cases) {
     const std::vector<std::string> found = GameFindings(c.code);
+    if (c.finding[0] == '\0') {
+      EXPECT_TRUE(found.empty()) << c.code << Joined(found);
+    } else {
+      EXPECT_EQ(found, std::vector<std::string>{c.finding}) << c.code;
+    }
+  }
+}
+
+// The door's check on small pieces of code: system headers and calls are
+// found, the standard library's own headers and member calls pass.
+TEST(LayersTest, SystemCheckFindsHeadersAndCallsOfTheSystem) {
+  struct Case {
+    const char* code;
+    const char* finding;  // "" when the code is allowed
+  };
+  const Case cases[] = {
+      {"#include <string>\n#include <array>\n#include \"door/platform/dosfile.h\"\n", ""},
+      {"#include <unistd.h>\n", "includes <unistd.h>"},
+      {"#include <fstream>\nstd::ifstream in(path);\n", "includes <fstream>"},
+      {"#include <filesystem>\nbool there = std::filesystem::exists(path);\n", "includes <filesystem>"},
+      {"#include <cstdio>\n", "includes <cstdio>"},
+      {"int fd = ::open(path, 0);\n", "calls open"},
+      {"f.Close();\nreader->read(buf);\n", ""},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> found = SystemFindings(c.code);
     if (c.finding[0] == '\0') {
       EXPECT_TRUE(found.empty()) << c.code << Joined(found);
     } else {
