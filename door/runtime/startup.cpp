@@ -175,8 +175,6 @@ void DirectoryError(const std::string& path) {
 }
 
 // Every variable of the door layer back to its value at program load; then
-// Every variable of the door layer back to its value at program load; then
-// Every variable of the door layer back to its value at program load; then
 // the higher layers register their hooks in the lower ones.
 void LoadDoorState() {
   Door = {};
