@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,18 +80,15 @@ std::string CodeOnly(const std::string& text, bool keepLiterals = false) {
   return out;
 }
 
-// Each #include of the text: "name" or <name>, with its delimiters.
+// Each #include of the text: "name" or <name>, with its delimiters, also
+// where blanks or tabs stand around the "#" or after "include".
 std::vector<std::string> Includes(const std::string& text) {
+  static const std::regex include(R"([ \t]*#[ \t]*include[ \t]*("[^"]*"|<[^>]*>)[\s\S]*)");
   std::vector<std::string> found;
-  size_t pos = 0;
-  while ((pos = text.find("#include", pos)) != std::string::npos) {
-    pos += 8;
-    while (pos < text.size() && text[pos] == ' ') ++pos;
-    const size_t end = text.find_first_of(">\"\n", pos + 1);
-    if (end == std::string::npos) break;
-    found.push_back(text.substr(pos, end + 1 - pos));
-    pos = end;
-  }
+  std::istringstream lines(text);
+  std::smatch m;
+  for (std::string line; std::getline(lines, line);)
+    if (std::regex_match(line, m, include)) found.push_back(m[1]);
   return found;
 }
 
@@ -309,6 +308,8 @@ TEST(LayersTest, GameCheckFindsWhatGoesPastTheDoor) {
       {"#include \"door/door.h\"\n#include \"game/gamefiles.h\"\n#include <string>\n", ""},
       {"#include \"door/platform/platform.h\"\n", "includes \"door/platform/platform.h\""},
       {"#include \"door/console/output.h\"\n", "includes \"door/console/output.h\""},
+      {"# include \"door/console/output.h\"\n", "includes \"door/console/output.h\""},
+      {"#include\t\"door/platform/platform.h\"\n", "includes \"door/platform/platform.h\""},
       {"#include <unistd.h>\n", "includes <unistd.h>"},
       {"#include <cstdio>\n", "includes <cstdio>"},
       {"int fd = ::open(path, 0);\n", "calls open"},
@@ -415,6 +416,10 @@ TEST(LayersTest, LayerCheckFindsIncludesThatRunTheWrongWay) {
       {"door/console/o.cpp", "#include \"door/console/../sysop/s.h\"\n",
        "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
       {"door/console/o.cpp", "#include \"o.h\"\n#include \"../../door/platform/p.h\"\n#include <string>\n", ""},
+      {"door/console/o.cpp", "  #  include \"door/sysop/s.h\"\n",
+       "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
+      {"door/console/o.cpp", "#include\t<door/sysop/s.h>\n",
+       "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
   };
   for (const Case& c : cases) {
     const std::vector<std::string> found = LayerFindings(layers, c.file, c.source);
