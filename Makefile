@@ -24,10 +24,13 @@ $(BUILD)/gravlok: $(BUILD)/Makefile FORCE
 test: $(BUILD)/Makefile $(SANBUILD)/Makefile
 	cmake -S . -B $(BUILD) > /dev/null
 	cmake -S . -B $(SANBUILD) > /dev/null
-	cmake --build $(BUILD) -j $(JOBS)
+	@# Both builds at once, so that neither one's slow end leaves the cores idle.
+	@cmake --build $(SANBUILD) -j $(JOBS) > $(SANBUILD)/build.log 2>&1 & san=$$!; \
+	  cmake --build $(BUILD) -j $(JOBS); plain=$$?; \
+	  wait $$san; sanrc=$$?; [ $$sanrc -eq 0 ] || cat $(SANBUILD)/build.log; \
+	  [ $$plain -eq 0 ] && [ $$sanrc -eq 0 ]
 	@test -x $(BUILD)/gravlok_tests || { echo "make test needs GoogleTest: apt-get install libgtest-dev (.ci/run installs it)"; exit 1; }
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	cmake --build $(SANBUILD) -j $(JOBS)
 	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # The same build and tests with clang, then the checks of .clang-tidy on the
