@@ -503,6 +503,27 @@ TEST_F(TtyKeyboardTest, ReadsDecodedKeysAndNoticesTheTerminalGoing) {
   EXPECT_TRUE(HangupPending());  // in local mode the sysop's terminal is the caller
 }
 
+// A door continued in the background neither waits on nor reads the sysop's
+// terminal (a read there would stop it again); the keys typed meanwhile are
+// there once it is in the foreground again.
+TEST_F(TtyKeyboardTest, InTheBackgroundTheTerminalIsNotRead) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  SysopTerminal term;
+  term.Adopt(::dup(pty.slave));
+  TtyKeyboard kb(term, LocalOnly);
+  term.background = 1;
+  pty.Type("q");
+  ASSERT_TRUE(Readable(pty.slave));
+  EXPECT_EQ(kb.Fd(), -1);
+  EXPECT_FALSE(kb.KeyWaiting());
+  EXPECT_TRUE(Readable(pty.slave));  // still unread
+  term.background = 0;
+  EXPECT_EQ(kb.Fd(), term.fd);
+  ASSERT_TRUE(kb.KeyWaiting());
+  EXPECT_EQ(kb.ReadKey(), 'q');
+}
+
 int64_t fakeMs = 0;
 int64_t FakeMs() { return fakeMs; }
 

@@ -184,6 +184,7 @@ void KeyDecoder::Timeout() {
 // Read what the terminal has now into the decoder. The terminal gone (found
 // here or by the screen painter) is a hang-up when the sysop is the caller.
 void TtyKeyboard::ReadAvailable() {
+  if (term_.background) return;
   if (term_.alive) {
     uint8_t buf[64];
     ssize_t n = ::read(term_.fd, buf, sizeof buf);

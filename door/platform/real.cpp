@@ -29,8 +29,6 @@ RealClock realClock(sources);
 bool installed = false;
 volatile std::sig_atomic_t restored = 0;
 volatile std::sig_atomic_t painted = 0;
-// Another job of the session holds the sysop's terminal: nothing is painted.
-volatile std::sig_atomic_t background = 0;
 
 // How long the end waits at most for a local terminal to take the last picture.
 constexpr int64_t kLastPictureMs = 200;
@@ -71,7 +69,7 @@ int ScreenFd() { return recording >= 0 ? recording : sysop.alive ? sysop.fd : -1
 
 // The cursor below the painted rows and shown, colours reset (async-signal-safe).
 void TidySysopTerminal() {
-  if (painted && presenter && ScreenFd() >= 0 && !background) {
+  if (painted && presenter && ScreenFd() >= 0 && !sysop.background) {
     std::string_view bytes = presenter->FarewellNow();
     [[maybe_unused]] ssize_t r = ::write(ScreenFd(), bytes.data(), bytes.size());
   }
@@ -109,8 +107,8 @@ void Resume() {
   if (restored) return;
   if (line) line->ResumeModes();
   if (sysop.alive) {
-    background = ::tcgetpgrp(sysop.fd) != ::getpgrp();
-    if (!background) {
+    sysop.background = ::tcgetpgrp(sysop.fd) != ::getpgrp();
+    if (!sysop.background) {
       sysop.mode.Reapply(/*raw=*/true, /*nonBlocking=*/true);
       if (presenter) presenter->Invalidate();
     }
@@ -209,7 +207,7 @@ void InstallTerminal() {
   keyboard.emplace(sysop, LocalOnly);
   presenter.emplace(
       [](std::string_view bytes) -> long {
-        if (background) return static_cast<long>(bytes.size());
+        if (sysop.background) return static_cast<long>(bytes.size());
         painted = 1;
         return sysop.Offer(bytes);
       },
@@ -225,7 +223,7 @@ void PaintLastPicture() {
   PresentScreen();
   presenter->Finish();
   int64_t end = MonotonicMs() + kLastPictureMs;
-  while (!presenter->Flush() && !presenter->Gone() && !HangupPending() && !background) {
+  while (!presenter->Flush() && !presenter->Gone() && !HangupPending() && !sysop.background) {
     int64_t left = end - MonotonicMs();
     if (left <= 0 || ScreenFd() < 0) break;
     pollfd p{ScreenFd(), POLLOUT, 0};

@@ -100,6 +100,10 @@ int64_t MonotonicMs();
 struct SysopTerminal {
   int fd = -1;
   bool alive = false;
+  // Another job of the session holds the terminal (the door was stopped and
+  // continued in the background): it is neither painted nor read, since a
+  // read from the background would stop the door again (set by signal handlers).
+  volatile std::sig_atomic_t background = 0;
   SavedMode mode;
 
   // Take the terminal fd as the sysop's, in raw mode and non-blocking, its
@@ -141,8 +145,8 @@ class TtyKeyboard : public Keyboard {
   uint8_t ReadKey() override;
   // A decoded key is waiting.
   bool Buffered() const { return !decoder_.keys.empty(); }
-  // The descriptor to wait on, -1 when the terminal is gone.
-  int Fd() const { return term_.alive ? term_.fd : -1; }
+  // The descriptor to wait on, -1 when the terminal is gone or not this job's now.
+  int Fd() const { return term_.alive && !term_.background ? term_.fd : -1; }
   // Milliseconds until a begun sequence is overdue (a wait ends then), -1 when none is.
   int MsToDeadline() const;
 
