@@ -169,6 +169,21 @@ TEST(Enrol, AliasKeepsAndEchoesOnlyPrintableCharacters) {
   }
 }
 
+// A caller on a UTF-8 terminal (/UTF8) types an accented alias: the files
+// hold its code page 437 bytes, and the echo goes back to him as UTF-8.
+TEST(Enrol, Utf8CallersAccentedAliasIsStoredInCodePage437) {
+  DoorHarness h;
+  Prepare(h);
+  Keys(h, {"n", "y", "Zo\xc3\xa9 \xc3\x91u\r", "3", "y", "g"});  // "Zoé Ñu"
+  EXPECT_EQ(h.Run({"/UTF8"}), 0);
+  EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Zo\x82 \xa5u", 3));
+  EXPECT_EQ(h.ReadFile("lands.dat"), Lands(1, {"", "", "Zo\x82 \xa5u", "", ""}));
+  const size_t from = h.world.sent.find("alias?:");
+  ASSERT_NE(from, std::string::npos);
+  EXPECT_NE(h.world.sent.find("\xc3\xa9", from), std::string::npos);
+  EXPECT_EQ(h.world.sent.find("\x82", from), std::string::npos);
+}
+
 // An empty or blank alias asks again (it left the ruler line empty, so a
 // second caller could claim the same land).
 TEST(Enrol, EmptyOrBlankAliasIsAskedAgain) {
