@@ -228,6 +228,24 @@ std::string B(std::initializer_list<int> bytes) {
   return s;
 }
 
+// The data of a telnet stream: a doubled 255 is one 255, and the three-byte
+// option commands (WILL, WONT, DO, DONT) are left out.
+std::string TelnetData(const std::string& stream) {
+  std::string data;
+  for (size_t i = 0; i < stream.size(); ++i) {
+    if (static_cast<uint8_t>(stream[i]) != kIac || i + 1 >= stream.size()) {
+      data += stream[i];
+    } else if (static_cast<uint8_t>(stream[i + 1]) == kIac) {
+      data += stream[++i];
+    } else if (static_cast<uint8_t>(stream[i + 1]) >= kWill) {
+      i += 2;
+    } else {
+      ++i;
+    }
+  }
+  return data;
+}
+
 // A telnet caller's program on a socket the BBS hands over (socket:N): the
 // client's negotiations at connect, a window-size report split over two
 // writes in the middle of the alias, and an Enter as CR NUL leave no trace in
@@ -245,8 +263,9 @@ TEST(TelnetCaller, NegotiationsNeverBecomeKeysOrBytesInAFile) {
   ASSERT_TRUE(d.WaitFor(B({kIac, kWill, 1, kIac, kWill, 3}))) << d.seen;
   d.Send(B({kIac, kDo, 1, kIac, kDo, 3, kIac, kWill, 31, kIac, kWill, 24, kIac, kSb, 31, 0, 80, 0}));
   d.Send(B({24, kIac, kSe}));
-  ASSERT_TRUE(d.WaitFor("WELCOME TO THE TEST " + B({kIac, kIac}) + "\r\n")) << d.seen;
   ASSERT_TRUE(d.WaitFor(kQuestion)) << d.seen;
+  // The door's refusals may come in the middle of the screen's line.
+  EXPECT_NE(TelnetData(d.seen).find("WELCOME TO THE TEST \xff\r\n"), std::string::npos) << d.seen;
   d.Send("n");
   ASSERT_TRUE(d.WaitFor("Is your BBS user-name 1 word? (y/n)")) << d.seen;
   d.Send("y");
