@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <string>
 
-#include "door/platform/fake.h"
+#include "tests/fakes/fake.h"
 #include "door/platform/screen.h"
 #include "door/platform/tty.h"
-#include "door/runtime/doorvars.h"
-#include "door/runtime/startup.h"
+#include "door/base/doorvars.h"
+#include "door/session/startup.h"
 #include "door/sysop/statusline.h"
 #include "door/sysop/sysop.h"
 

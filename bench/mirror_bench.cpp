@@ -9,10 +9,10 @@
 #include "bench/art.h"
 #include "door/console/console.h"
 #include "door/console/output.h"
-#include "door/platform/fake.h"
+#include "tests/fakes/fake.h"
 #include "door/platform/screen.h"
-#include "door/runtime/doorvars.h"
-#include "door/runtime/startup.h"
+#include "door/base/doorvars.h"
+#include "door/session/startup.h"
 #include "door/sysop/statusline.h"
 #include "door/sysop/sysop.h"
 

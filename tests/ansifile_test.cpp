@@ -11,7 +11,7 @@
 #include "door/console/output.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
-#include "door/runtime/doorvars.h"
+#include "door/base/doorvars.h"
 #include "door/sysop/statusline.h"
 #include "door/sysop/sysop.h"
 #include "tests/harness.h"

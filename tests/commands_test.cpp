@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "door/console/output.h"
-#include "door/runtime/doorvars.h"
+#include "door/base/doorvars.h"
 #include "game/battle.h"
 #include "game/commands.h"
 #include "game/gamefiles.h"

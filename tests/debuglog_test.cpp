@@ -7,8 +7,8 @@
 #include <string>
 
 #include "door/platform/exitchain.h"
-#include "door/runtime/debuglog.h"
-#include "door/runtime/doorvars.h"
+#include "door/base/debuglog.h"
+#include "door/base/doorvars.h"
 #include "tests/harness.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "door/platform/exitchain.h"
-#include "door/runtime/doorvars.h"
-#include "door/runtime/dropfile.h"
-#include "door/runtime/termination.h"
+#include "door/base/doorvars.h"
+#include "door/session/dropfile.h"
+#include "door/base/termination.h"
 #include "tests/harness.h"
 
 namespace {

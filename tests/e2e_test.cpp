@@ -17,7 +17,7 @@
 #include <functional>
 #include <string>
 
-#include "door/runtime/doorvars.h"
+#include "door/base/doorvars.h"
 #include "tests/harness.h"
 #include "tests/program.h"
 

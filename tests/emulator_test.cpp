@@ -18,7 +18,7 @@
 #include "door/console/output.h"
 #include "door/platform/screen.h"
 #include "door/platform/tty.h"
-#include "door/runtime/doorvars.h"
+#include "door/base/doorvars.h"
 #include "door/sysop/statusline.h"
 #include "door/sysop/sysop.h"
 #include "game/battle.h"

@@ -9,7 +9,7 @@
 #include "door/console/fossil.h"
 #include "door/console/output.h"
 #include "door/platform/screen.h"
-#include "door/runtime/doorvars.h"
+#include "door/base/doorvars.h"
 #include "game/enrol.h"
 #include "game/gamefiles.h"
 #include "game/gravlok.h"

@@ -10,10 +10,10 @@
 #include "door/console/fossil.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
-#include "door/platform/fake.h"
+#include "tests/fakes/fake.h"
 #include "door/platform/platform.h"
-#include "door/runtime/doorvars.h"
-#include "door/runtime/termination.h"
+#include "door/base/doorvars.h"
+#include "door/base/termination.h"
 #include "tests/harness.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "door/platform/exitchain.h"
 #include "door/platform/screen.h"
-#include "door/runtime/text.h"
+#include "door/base/text.h"
 #include "game/gamefiles.h"
 #include "game/gravlok.h"
 #include "tests/harness.h"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "door/platform/platform.h"
-#include "door/runtime/doorvars.h"
+#include "door/base/doorvars.h"
 #include "game/gravlok.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "door/platform/fake.h"
+#include "tests/fakes/fake.h"
 #include "door/platform/screen.h"
 #include "game/gamefiles.h"
 

@@ -6,11 +6,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -184,115 +187,59 @@ std::string Joined(const std::vector<std::string>& lines) {
   return out;
 }
 
-// The door's layers, lowest first. A file includes only door files of its own
-// layer or a lower one; a higher layer reaches down, and where a lower one
-// must call up, the higher one registers a hook.
-enum Layer { kPlatform, kBase, kConsole, kSysop, kStartup };
-const char* const kLayerNames[] = {"platform", "base", "console", "sysop", "start-up"};
+// The door's layers, lowest first, each a folder of door/: a file includes
+// only door files of its own layer or a lower one; a higher layer reaches
+// down, and where a lower one must call up, the higher one registers a hook.
+enum Layer { kCodec, kPlatform, kBase, kConsole, kSysop, kSession, kApi };
+const char* const kLayerNames[] = {"codec", "platform", "base", "console", "sysop", "session", "api"};
 
-// Every file of door/ and its layer.
-const std::map<std::string, Layer> kDoorLayers = {
-    // The stand-ins for DOS, the FOSSIL driver, the keyboard and the screen.
-    {"door/platform/clock_real.cpp", kPlatform},
-    {"door/platform/cp437.h", kPlatform},
-    {"door/platform/dosfile.cpp", kPlatform},
-    {"door/platform/dosfile.h", kPlatform},
-    {"door/platform/exitchain.cpp", kPlatform},
-    {"door/platform/exitchain.h", kPlatform},
-    {"door/platform/fake.cpp", kPlatform},
-    {"door/platform/fake.h", kPlatform},
-    {"door/platform/keyboard_tty.cpp", kPlatform},
-    {"door/platform/line.cpp", kPlatform},
-    {"door/platform/line_fd.cpp", kPlatform},
-    {"door/platform/line_listen.cpp", kPlatform},
-    {"door/platform/line_select.cpp", kPlatform},
-    {"door/platform/line_serial.cpp", kPlatform},
-    {"door/platform/line_stdio.cpp", kPlatform},
-    {"door/platform/line_tcp.cpp", kPlatform},
-    {"door/platform/lines.h", kPlatform},
-    {"door/platform/platform.cpp", kPlatform},
-    {"door/platform/platform.h", kPlatform},
-    {"door/platform/real.cpp", kPlatform},
-    {"door/platform/real.h", kPlatform},
-    {"door/platform/screen.cpp", kPlatform},
-    {"door/platform/screen.h", kPlatform},
-    {"door/platform/screen_tty.cpp", kPlatform},
-    {"door/platform/telnet.cpp", kPlatform},
-    {"door/platform/telnet.h", kPlatform},
-    {"door/platform/sharedfile.cpp", kPlatform},
-    {"door/platform/sharedfile.h", kPlatform},
-    {"door/platform/tty.cpp", kPlatform},
-    {"door/platform/tty.h", kPlatform},
-    // Texts, the door variables, termination and the debug log.
-    {"door/runtime/text.cpp", kBase},
-    {"door/runtime/text.h", kBase},
-    {"door/runtime/doorvars.h", kBase},
-    {"door/runtime/debuglog.cpp", kBase},
-    {"door/runtime/debuglog.h", kBase},
-    {"door/runtime/termination.cpp", kBase},
-    {"door/runtime/termination.h", kBase},
-    // Output, the line, keys, line input, screen files, video detection.
-    {"door/console/ansi.cpp", kConsole},
-    {"door/console/ansi.h", kConsole},
-    {"door/console/ansifile.cpp", kConsole},
-    {"door/console/ansifile.h", kConsole},
-    {"door/console/console.h", kConsole},
-    {"door/console/fossil.cpp", kConsole},
-    {"door/console/fossil.h", kConsole},
-    {"door/console/keys.cpp", kConsole},
-    {"door/console/keys.h", kConsole},
-    {"door/console/lineinput.cpp", kConsole},
-    {"door/console/lineinput.h", kConsole},
-    {"door/console/output.cpp", kConsole},
-    {"door/console/output.h", kConsole},
-    {"door/console/utf8.cpp", kConsole},
-    {"door/console/utf8.h", kConsole},
-    {"door/console/video.cpp", kConsole},
-    {"door/console/video.h", kConsole},
-    // The window layer, the status line and the sysop chat.
-    {"door/sysop/chat.cpp", kSysop},
-    {"door/sysop/chat.h", kSysop},
-    {"door/sysop/statusline.cpp", kSysop},
-    {"door/sysop/statusline.h", kSysop},
-    {"door/sysop/sysop.h", kSysop},
-    {"door/sysop/window.cpp", kSysop},
-    {"door/sysop/window.h", kSysop},
-    // The start-up, the drop file and the door's public face.
-    {"door/runtime/dropfile.cpp", kStartup},
-    {"door/runtime/dropfile.h", kStartup},
-    {"door/runtime/startup.cpp", kStartup},
-    {"door/runtime/startup.h", kStartup},
-    {"door/door.cpp", kStartup},
-    {"door/door.h", kStartup},
+// The folders of the layers. The lines are a folder of the platform's own;
+// the public header and what stands behind it are door/ itself.
+const std::map<std::string, Layer> kLayerFolders = {
+    {"door/codec", kCodec},         // pure translators: bytes in, events out
+    {"door/platform", kPlatform},   // the stand-ins for DOS, the FOSSIL driver, the keyboard and the screen
+    {"door/platform/lines", kPlatform},
+    {"door/base", kBase},           // texts, the door variables, termination and the debug log
+    {"door/console", kConsole},     // output, the line, keys, line input, screen files, video detection
+    {"door/sysop", kSysop},         // the window layer, the status line and the sysop chat
+    {"door/session", kSession},     // the start-up and the drop file
+    {"door", kApi},                 // the door's public face
 };
+
+// The layer of a door file, read from its folder; none for a folder that is no layer.
+std::optional<Layer> LayerOf(const std::string& file) {
+  const auto found = kLayerFolders.find(std::filesystem::path(file).parent_path().generic_string());
+  if (found == kLayerFolders.end()) return std::nullopt;
+  return found->second;
+}
+
+// The files of a tree, by their paths from its top.
+using Tree = std::set<std::string>;
 
 // The file of the tree an include reaches, as the compiler looks for it: a
 // name in "" beside the including file first, then from the top of the tree.
-std::string IncludedFile(const std::map<std::string, Layer>& layers, const std::string& file,
-                         const std::string& inc) {
+std::string IncludedFile(const Tree& tree, const std::string& file, const std::string& inc) {
   const std::filesystem::path name = inc.substr(1, inc.size() - 2);
   if (inc[0] == '"') {
     const std::string beside = (std::filesystem::path(file).parent_path() / name).lexically_normal().generic_string();
-    if (layers.count(beside) != 0 || std::filesystem::exists(kSourceDir / beside)) return beside;
+    if (tree.count(beside) != 0) return beside;
   }
   return name.lexically_normal().generic_string();
 }
 
 // The includes of a door file that run the wrong way or reach a file with no layer.
-std::vector<std::string> LayerFindings(const std::map<std::string, Layer>& layers, const std::string& file,
-                                       const std::string& source) {
+std::vector<std::string> LayerFindings(const Tree& tree, const std::string& file, const std::string& source) {
   std::vector<std::string> findings;
-  const auto own = layers.find(file);
-  if (own == layers.end()) return {file + " has no layer"};
+  const std::optional<Layer> own = LayerOf(file);
+  if (!own) return {file + " has no layer"};
   for (const std::string& inc : Includes(CodeOnly(source, /*keepLiterals=*/true))) {
-    const std::string name = IncludedFile(layers, file, inc);
+    const std::string name = IncludedFile(tree, file, inc);
     if (name.rfind("door/", 0) != 0) continue;
-    const auto target = layers.find(name);
-    if (target == layers.end()) {
+    const std::optional<Layer> target = LayerOf(name);
+    if (!target) {
       findings.push_back(file + " includes " + name + ", which has no layer");
-    } else if (target->second > own->second) {
-      findings.push_back(file + " (" + kLayerNames[own->second] + ") includes " + name + " (" +
-                         kLayerNames[target->second] + ")");
+    } else if (*target > *own) {
+      findings.push_back(file + " (" + kLayerNames[*own] + ") includes " + name + " (" + kLayerNames[*target] + ")");
     }
   }
   return findings;
@@ -374,7 +321,8 @@ TEST(LayersTest, GameSeesOnlyTheDoorsPublicHeader) {
 // Above the platform the door makes no system call: files, the clock and the
 // terminals are the platform's.
 TEST(LayersTest, OnlyThePlatformCallsTheSystem) {
-  for (const char* folder : {"door", "door/runtime", "door/console", "door/sysop"}) {
+  for (const auto& [folder, layer] : kLayerFolders) {
+    if (layer == kPlatform) continue;
     const std::vector<std::filesystem::path> files = SourcesIn(folder);
     EXPECT_FALSE(files.empty()) << folder;
     for (const auto& path : files) EXPECT_EQ(Joined(SystemFindings(ReadSource(path))), "") << path;
@@ -382,13 +330,13 @@ TEST(LayersTest, OnlyThePlatformCallsTheSystem) {
   EXPECT_NE(Joined(SystemFindings(ReadSource(kSourceDir / "door/platform/sharedfile.cpp"))), "");
 }
 
-// The layer check on a small table: an include that runs up, one of a file
+// The layer check on a small tree: an include that runs up, one of a file
 // with no layer, and a file of its own with no layer are found; includes
 // down, within a layer, of the standard library and in comments pass.
 TEST(LayersTest, LayerCheckFindsIncludesThatRunTheWrongWay) {
-  const std::map<std::string, Layer> layers = {
-      {"door/platform/p.h", kPlatform}, {"door/runtime/t.cpp", kBase}, {"door/console/o.cpp", kConsole},
-      {"door/console/o.h", kConsole},   {"door/sysop/s.h", kSysop}};
+  const Tree tree = {"door/codec/k.h",    "door/platform/p.h", "door/platform/lines/l.h", "door/base/t.h",
+                     "door/console/o.cpp", "door/console/o.h",  "door/sysop/s.h",          "door/session/u.h",
+                     "door/door.h",        "door/extra/x.h"};
   struct Case {
     const char* file;
     const char* source;
@@ -396,23 +344,39 @@ TEST(LayersTest, LayerCheckFindsIncludesThatRunTheWrongWay) {
   };
   const Case cases[] = {
       {"door/console/o.cpp",
-       "#include \"door/console/o.h\"\n#include <string>\n#include \"door/runtime/t.h\"\n"
+       "#include \"door/console/o.h\"\n#include <string>\n#include \"door/extra/x.h\"\n"
        "#include \"door/platform/p.h\"\n// #include \"door/sysop/s.h\"\n",
-       "door/console/o.cpp includes door/runtime/t.h, which has no layer"},
+       "door/console/o.cpp includes door/extra/x.h, which has no layer"},
       {"door/console/o.cpp", "#include \"door/console/o.h\"\n#include \"door/platform/p.h\"\n", ""},
-      {"door/runtime/t.cpp", "#include \"door/console/o.h\"\n",
-       "door/runtime/t.cpp (base) includes door/console/o.h (console)"},
+      {"door/console/o.cpp", "#include \"door/codec/k.h\"\n#include \"door/base/t.h\"\n", ""},
+      {"door/base/t.cpp", "#include \"door/console/o.h\"\n",
+       "door/base/t.cpp (base) includes door/console/o.h (console)"},
       {"door/console/o.cpp", "#include \"door/sysop/s.h\"\n",
        "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
-      {"door/console/new.cpp", "#include \"door/platform/p.h\"\n", "door/console/new.cpp has no layer"},
+      {"door/sysop/s.cpp", "#include \"door/session/u.h\"\n",
+       "door/sysop/s.cpp (sysop) includes door/session/u.h (session)"},
+      {"door/session/u.cpp", "#include \"door/door.h\"\n", "door/session/u.cpp (session) includes door/door.h (api)"},
+      {"door/door.cpp", "#include \"door/session/u.h\"\n#include \"door/console/o.h\"\n", ""},
+      // The codec is below everything: it includes no other layer.
+      {"door/codec/k.cpp", "#include \"door/platform/p.h\"\n",
+       "door/codec/k.cpp (codec) includes door/platform/p.h (platform)"},
+      // The lines are the platform's own folder: they and the platform include each other.
+      {"door/platform/lines/l.cpp", "#include \"door/platform/p.h\"\n#include \"door/codec/k.h\"\n", ""},
+      {"door/platform/p.cpp", "#include \"door/platform/lines/l.h\"\n", ""},
+      {"door/platform/lines/l.cpp", "#include \"door/base/t.h\"\n",
+       "door/platform/lines/l.cpp (platform) includes door/base/t.h (base)"},
+      {"door/extra/new.cpp", "#include \"door/platform/p.h\"\n", "door/extra/new.cpp has no layer"},
+      {"door/console/more/new.cpp", "#include \"door/platform/p.h\"\n", "door/console/more/new.cpp has no layer"},
       // The compiler finds these too: from the top of the tree in <>, and
       // beside the including file first in "".
       {"door/console/o.cpp", "#include <door/sysop/s.h>\n",
        "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
       {"door/console/o.cpp", "#include \"../sysop/s.h\"\n",
        "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
-      {"door/runtime/t.cpp", "#include \"../console/o.h\"\n",
-       "door/runtime/t.cpp (base) includes door/console/o.h (console)"},
+      {"door/base/t.cpp", "#include \"../console/o.h\"\n",
+       "door/base/t.cpp (base) includes door/console/o.h (console)"},
+      {"door/platform/lines/l.cpp", "#include \"../../console/o.h\"\n",
+       "door/platform/lines/l.cpp (platform) includes door/console/o.h (console)"},
       {"door/console/o.cpp", "#include \"door/console/../sysop/s.h\"\n",
        "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
       {"door/console/o.cpp", "#include \"o.h\"\n#include \"../../door/platform/p.h\"\n#include <string>\n", ""},
@@ -422,7 +386,7 @@ TEST(LayersTest, LayerCheckFindsIncludesThatRunTheWrongWay) {
        "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
   };
   for (const Case& c : cases) {
-    const std::vector<std::string> found = LayerFindings(layers, c.file, c.source);
+    const std::vector<std::string> found = LayerFindings(tree, c.file, c.source);
     if (c.finding[0] == '\0') {
       EXPECT_TRUE(found.empty()) << c.source << Joined(found);
     } else {
@@ -431,20 +395,43 @@ TEST(LayersTest, LayerCheckFindsIncludesThatRunTheWrongWay) {
   }
 }
 
-// Every file of the door has a layer and includes only its own layer and
-// those below; every file in the table is there.
+// Every file of the door lies in a layer's folder and includes only its own
+// layer and those below; every layer's folder is there.
 TEST(LayersTest, DoorFoldersBuildOnEachOtherOneWay) {
-  std::vector<std::string> files;
+  Tree files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(kSourceDir / "door")) {
     const std::string ext = entry.path().extension().string();
     if (ext == ".cpp" || ext == ".h")
-      files.push_back(std::filesystem::relative(entry.path(), kSourceDir).generic_string());
+      files.insert(std::filesystem::relative(entry.path(), kSourceDir).generic_string());
   }
-  std::sort(files.begin(), files.end());
-  for (const std::string& file : files)
-    EXPECT_EQ(Joined(LayerFindings(kDoorLayers, file, ReadSource(kSourceDir / file))), "");
-  for (const auto& [file, layer] : kDoorLayers)
-    EXPECT_TRUE(std::binary_search(files.begin(), files.end(), file)) << file << " is gone: drop its row";
+  for (const std::string& file : files) EXPECT_EQ(Joined(LayerFindings(files, file, ReadSource(kSourceDir / file))), "");
+  for (const auto& [folder, layer] : kLayerFolders)
+    EXPECT_TRUE(std::filesystem::is_directory(kSourceDir / folder)) << folder << " is gone: drop its row";
+}
+
+// The codec's translators keep no state of the program: their compiled
+// objects hold no object in a writable section, only code and constant tables
+// (read-only, also where the loader relocates them).
+TEST(LayersTest, CodecHoldsNoGlobals) {
+  const std::filesystem::path objects = std::filesystem::path(GRAVLOK_BUILD_DIR) / "CMakeFiles/gravlok_door.dir/door/codec";
+  static const std::regex writable(R"( O (\.data|\.bss|\.tbss|\.tdata)(\.|\s))");
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(objects)) {
+    if (entry.path().extension() != ".o") continue;
+    ++seen;
+    const std::string command = "objdump -t -C '" + entry.path().string() + "'";
+    FILE* dump = popen(command.c_str(), "r");
+    ASSERT_NE(dump, nullptr);
+    char line[1024];
+    while (std::fgets(line, sizeof line, dump) != nullptr) {
+      const std::string row = line;
+      if (row.find(".data.rel.ro") != std::string::npos || row.find("DW.ref.") != std::string::npos) continue;
+      if (row.find("__asan") != std::string::npos || row.find("__ubsan") != std::string::npos) continue;
+      EXPECT_FALSE(std::regex_search(row, writable)) << entry.path() << ": " << row;
+    }
+    ASSERT_EQ(pclose(dump), 0) << command;
+  }
+  EXPECT_GE(seen, 2) << objects;
 }
 
 }  // namespace

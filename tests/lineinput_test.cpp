@@ -10,7 +10,7 @@
 #include "door/console/lineinput.h"
 #include "door/console/output.h"
 #include "door/platform/screen.h"
-#include "door/runtime/doorvars.h"
+#include "door/base/doorvars.h"
 #include "tests/harness.h"
 
 namespace {

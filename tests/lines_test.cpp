@@ -17,10 +17,10 @@
 #include <vector>
 
 #include "door/console/keys.h"
-#include "door/platform/lines.h"
+#include "door/platform/lines/lines.h"
 #include "door/platform/screen.h"
 #include "door/platform/tty.h"
-#include "door/runtime/doorvars.h"
+#include "door/base/doorvars.h"
 #include "tests/harness.h"
 #include "tests/peers.h"
 

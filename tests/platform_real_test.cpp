@@ -14,9 +14,9 @@
 
 #include "door/console/keys.h"
 #include "door/console/output.h"
-#include "door/platform/lines.h"
+#include "door/platform/lines/lines.h"
 #include "door/platform/tty.h"
-#include "door/runtime/doorvars.h"
+#include "door/base/doorvars.h"
 #include "tests/harness.h"
 
 namespace {

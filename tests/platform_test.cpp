@@ -10,9 +10,9 @@
 
 #include "door/platform/dosfile.h"
 #include "door/platform/exitchain.h"
-#include "door/platform/fake.h"
+#include "tests/fakes/fake.h"
 #include "door/platform/screen.h"
-#include "door/runtime/doorvars.h"
+#include "door/base/doorvars.h"
 #include "tests/harness.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "door/runtime/termination.h"
+#include "door/base/termination.h"
 #include "game/gravlok.h"
 #include "tests/harness.h"
 #include "tests/program.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "door/runtime/text.h"
+#include "door/base/text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "door/console/console.h"
 #include "door/console/video.h"
-#include "door/runtime/doorvars.h"
+#include "door/base/doorvars.h"
 #include "tests/harness.h"
 
 namespace {

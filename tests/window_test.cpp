@@ -6,9 +6,9 @@
 
 #include "door/console/console.h"
 #include "door/console/video.h"
-#include "door/platform/fake.h"
+#include "tests/fakes/fake.h"
 #include "door/platform/screen.h"
-#include "door/runtime/doorvars.h"
+#include "door/base/doorvars.h"
 #include "door/sysop/sysop.h"
 #include "door/sysop/window.h"
 #include "tests/harness.h"

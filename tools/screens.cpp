@@ -10,7 +10,7 @@
 #include <tuple>
 #include <vector>
 
-#include "door/platform/cp437.h"
+#include "door/codec/cp437.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "door/console/console.h"
-#include "door/platform/cp437.h"
+#include "door/codec/cp437.h"
 #include "door/platform/screen.h"
 
 

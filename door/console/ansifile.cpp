@@ -8,7 +8,7 @@
 #include "door/console/output.h"
 #include "door/platform/dosfile.h"
 #include "door/platform/exitchain.h"
-#include "door/runtime/text.h"
+#include "door/base/text.h"
 
 // Show a screen file to the caller and on the local screen. DOS marks the
 // file read-only while it is shown and archive-only afterwards; Linux files

@@ -14,9 +14,9 @@
 #include "door/console/utf8.h"
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
-#include "door/runtime/debuglog.h"
-#include "door/runtime/doorvars.h"
-#include "door/runtime/termination.h"
+#include "door/base/debuglog.h"
+#include "door/base/doorvars.h"
+#include "door/base/termination.h"
 
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/runtime/debuglog.h"
+#include "door/base/debuglog.h"
 
 // The FOSSIL functions' variables.
 struct FossilVars {

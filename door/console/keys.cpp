@@ -10,8 +10,8 @@
 #include "door/console/output.h"
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
-#include "door/runtime/doorvars.h"
-#include "door/runtime/termination.h"
+#include "door/base/doorvars.h"
+#include "door/base/termination.h"
 
 
 namespace {

@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "door/runtime/doorvars.h"
-#include "door/runtime/text.h"
+#include "door/base/doorvars.h"
+#include "door/base/text.h"
 
 struct HotkeySlot {
   Str<2> Key;             // empty: a free slot

@@ -11,7 +11,7 @@
 #include "door/console/fossil.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
-#include "door/runtime/doorvars.h"
+#include "door/base/doorvars.h"
 
 
 namespace {

@@ -16,10 +16,10 @@
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
-#include "door/runtime/debuglog.h"
-#include "door/runtime/doorvars.h"
-#include "door/runtime/termination.h"
-#include "door/runtime/text.h"
+#include "door/base/debuglog.h"
+#include "door/base/doorvars.h"
+#include "door/base/termination.h"
+#include "door/base/text.h"
 
 namespace {
 

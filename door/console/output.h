@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "door/platform/cp437.h"
-#include "door/runtime/doorvars.h"
+#include "door/codec/cp437.h"
+#include "door/base/doorvars.h"
 
 // The console output's variables.
 struct OutputVars {

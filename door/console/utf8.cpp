@@ -9,8 +9,8 @@
 
 #include "door/console/console.h"
 #include "door/platform/platform.h"
-#include "door/platform/cp437.h"
-#include "door/runtime/doorvars.h"
+#include "door/codec/cp437.h"
+#include "door/base/doorvars.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "door/platform/platform.h"
 #include "door/console/console.h"
-#include "door/runtime/debuglog.h"
-#include "door/runtime/text.h"
+#include "door/base/debuglog.h"
+#include "door/base/text.h"
 
 namespace {
 constexpr uint16_t kMonoSegment = 0xB000;

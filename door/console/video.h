@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "door/runtime/text.h"
+#include "door/base/text.h"
 
 // The video detection's results.
 struct VideoVars {

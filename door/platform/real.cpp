@@ -12,7 +12,7 @@
 #include <cstring>
 #include <optional>
 
-#include "door/platform/lines.h"
+#include "door/platform/lines/lines.h"
 #include "door/platform/tty.h"
 
 namespace {

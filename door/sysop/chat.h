@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "door/runtime/text.h"
+#include "door/base/text.h"
 
 inline constexpr std::size_t kChatWrapLimit = 65;
 

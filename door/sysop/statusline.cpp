@@ -9,8 +9,8 @@
 #include "door/console/output.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
-#include "door/runtime/debuglog.h"
-#include "door/runtime/doorvars.h"
+#include "door/base/debuglog.h"
+#include "door/base/doorvars.h"
 #include "door/sysop/sysop.h"
 #include "door/sysop/window.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "door/runtime/text.h"
+#include "door/base/text.h"
 
 // The status line's variables.
 struct StatusVars {

@@ -7,10 +7,10 @@
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
-#include "door/runtime/debuglog.h"
-#include "door/runtime/doorvars.h"
-#include "door/runtime/startup.h"
-#include "door/runtime/termination.h"
+#include "door/base/debuglog.h"
+#include "door/base/doorvars.h"
+#include "door/session/startup.h"
+#include "door/base/termination.h"
 #include "door/sysop/sysop.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "door/platform/exitchain.h"
-#include "door/runtime/doorvars.h"
+#include "door/base/doorvars.h"
 
 inline constexpr uint8_t kTermNormal = 0;
 inline constexpr uint8_t kTermCarrierLost = 1;

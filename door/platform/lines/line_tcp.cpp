@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "door/platform/lines.h"
+#include "door/platform/lines/lines.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "door/platform/lines.h"
+#include "door/platform/lines/lines.h"
 #include "door/platform/screen.h"
 
 namespace {

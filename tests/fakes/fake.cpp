@@ -1,6 +1,6 @@
 // The fake platform: scripted input, captured output, time that moves only
 // when the door pauses or waits.
-#include "door/platform/fake.h"
+#include "tests/fakes/fake.h"
 
 #include <algorithm>
 #include <chrono>

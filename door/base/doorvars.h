@@ -6,7 +6,7 @@
 #include <string>
 
 #include "door/platform/exitchain.h"
-#include "door/runtime/text.h"
+#include "door/base/text.h"
 
 using Hook = void (*)();
 

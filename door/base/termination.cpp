@@ -1,6 +1,6 @@
 // Termination codes, the exit procedure, the door program's exit routine and
 // the error logs.
-#include "door/runtime/termination.h"
+#include "door/base/termination.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -11,9 +11,9 @@
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
 #include "door/platform/sharedfile.h"
-#include "door/runtime/debuglog.h"
-#include "door/runtime/doorvars.h"
-#include "door/runtime/text.h"
+#include "door/base/debuglog.h"
+#include "door/base/doorvars.h"
+#include "door/base/text.h"
 
 
 namespace {

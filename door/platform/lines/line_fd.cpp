@@ -3,7 +3,7 @@
 // puts its modes back at the end and never closes it.
 #include <fcntl.h>
 
-#include "door/platform/lines.h"
+#include "door/platform/lines/lines.h"
 
 // An inherited descriptor: fd:N speaks telnet only on a TCP socket (the BBS
 // has negotiated), socket:N always, and offers character mode itself.

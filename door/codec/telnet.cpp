@@ -1,7 +1,7 @@
 // The telnet protocol: a small state machine over the received bytes, and
 // the option states of both sides, so that every request is answered at most
 // once and no negotiation loops.
-#include "door/platform/telnet.h"
+#include "door/codec/telnet.h"
 
 using namespace telnet;
 

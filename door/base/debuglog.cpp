@@ -1,5 +1,5 @@
 // The debug log and the clock texts.
-#include "door/runtime/debuglog.h"
+#include "door/base/debuglog.h"
 
 #include <cstdint>
 #include <string>
@@ -9,8 +9,8 @@
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
 #include "door/platform/sharedfile.h"
-#include "door/runtime/doorvars.h"
-#include "door/runtime/text.h"
+#include "door/base/doorvars.h"
+#include "door/base/text.h"
 
 namespace {
 

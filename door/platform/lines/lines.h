@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "door/platform/platform.h"
-#include "door/platform/telnet.h"
+#include "door/codec/telnet.h"
 #include "door/platform/tty.h"
 
 // What a line speaks on its descriptors.

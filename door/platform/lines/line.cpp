@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <chrono>
 
-#include "door/platform/lines.h"
+#include "door/platform/lines/lines.h"
 #include "door/platform/screen.h"
 
 namespace {

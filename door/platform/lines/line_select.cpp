@@ -2,7 +2,7 @@
 #include <charconv>
 #include <climits>
 
-#include "door/platform/lines.h"
+#include "door/platform/lines/lines.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The drop-file reader: DOOR.SYS in the GAP/PCBoard, RemoteAccess 2.00 and
 // RemoteAccess 1.11 layouts, and DOOR32.SYS.
-#include "door/runtime/dropfile.h"
+#include "door/session/dropfile.h"
 
 #include <cstdint>
 #include <string>
@@ -10,11 +10,11 @@
 #include "door/platform/dosfile.h"
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
-#include "door/runtime/debuglog.h"
-#include "door/runtime/doorvars.h"
-#include "door/runtime/startup.h"
-#include "door/runtime/termination.h"
-#include "door/runtime/text.h"
+#include "door/base/debuglog.h"
+#include "door/base/doorvars.h"
+#include "door/session/startup.h"
+#include "door/base/termination.h"
+#include "door/base/text.h"
 #include "door/sysop/statusline.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // door. A terminal there is put into raw mode for the call and restored after.
 #include <fcntl.h>
 
-#include "door/platform/lines.h"
+#include "door/platform/lines/lines.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The shared text helpers: cutting and padding, numbers as text, the code
 // page 437 case routines and the standard integer conversion.
-#include "door/runtime/text.h"
+#include "door/base/text.h"
 
 #include <cstdint>
 #include <string>
