@@ -1,14 +1,43 @@
-// The door's public procedures that stand in front of the platform: pauses,
-// the clock and the local screen.
+// The door's public procedures that the layers do not offer as they are:
+// pauses, the clock and the local screen in front of the platform, the
+// caller's values, and the settings a door program makes.
 #include "door/door.h"
 
+#include "door/base/doorvars.h"
+#include "door/base/termination.h"
+#include "door/console/console.h"
+#include "door/platform/platform.h"
 #include "door/platform/screen.h"
+#include "door/session/dropfile.h"
+#include "door/sysop/sysop.h"
+
+namespace {
+
+// Put a hotkey into the table: the slot that holds its key, else the first free one.
+void SetHotkey(HotkeySlot (&table)[kHotkeySlots], std::string_view key, Hook handler) {
+  HotkeySlot* slot = nullptr;
+  for (HotkeySlot& s : table) {
+    if (s.Key.str() == key) {
+      slot = &s;
+      break;
+    }
+    if (slot == nullptr && s.Key.empty()) slot = &s;
+  }
+  if (slot == nullptr) return;
+  slot->Key = std::string(key);
+  slot->Handler = handler;
+}
+
+}  // namespace
 
 // Pause through the installed clock.
 void Pause(uint32_t ms) { gClock->Pause(ms); }
 
 // The installed clock's reading.
 DateTime ClockNow() { return gClock->Now(); }
+
+// The platform's random source.
+uint32_t RandomNumber() { return SystemRandom(); }
 
 // Move the local screen's cursor.
 void LocalGotoXY(int column, int row) { LocalScreen.GotoXY(column, row); }
@@ -18,3 +47,48 @@ int LocalWhereY() { return LocalScreen.row; }
 
 // Write text on the local screen.
 void LocalPrint(std::string_view text) { LocalScreen.Write(text); }
+
+// The drop file of /N and /P.
+void ReadDropFile() { GetDorinfo(Door.NodeNumber, Door.DropPath); }
+
+// The program's exit routine.
+void SetExitHook(Hook hook) { Door.ExitHook = hook; }
+
+// The node of the logs.
+void SetNodeNumber(std::string_view node) { Door.NodeNumber = std::string(node); }
+
+// The program's name.
+void SetProgramName(std::string_view name) { Door.ProgramName = std::string(name); }
+
+// The door information window's extended values.
+void SetExtendedInfo(bool on) { Door.ExtendedInfo = on; }
+
+// End as in local mode: the caller's line is not there to be sent the end.
+void TerminateLocally(uint8_t code) {
+  Door.LocalMode = true;
+  Terminate(code);
+}
+
+// The caller's name.
+const Str<35>& UserName() { return Door.UserName; }
+
+// The caller's minutes left.
+int16_t TimeLeft() { return Door.TimeLeft; }
+
+// Whether the door plays at the console only.
+bool LocalMode() { return Door.LocalMode; }
+
+// A sysop hotkey.
+void SetSysopHotkey(std::string_view key, Hook handler) { SetHotkey(Console.SysopKeys, key, handler); }
+
+// A user hotkey.
+void SetUserHotkey(std::string_view key, Hook handler) { SetHotkey(Console.UserKeys, key, handler); }
+
+// The sysop's hotkeys on or off.
+void SysopHotkeysOn(bool on) { Console.SysopKeysOn = on; }
+
+// The user's hotkeys on or off.
+void UserHotkeysOn(bool on) { Console.UserKeysOn = on; }
+
+// The status line on or off.
+void ShowStatusLine(bool on) { Sysop.StatusLineOn = on; }

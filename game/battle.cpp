@@ -65,7 +65,7 @@ void AttackerLosses(const uint16_t (&maxLoss)[kUnitKinds]) {
     int16_t& count = UnitCount(Game.Player, kind);
     count = Sub16(count, static_cast<int16_t>(Random(static_cast<uint16_t>(maxLoss[kind] + 1))));
   }
-  SavePlayerChanges(Door.UserName, before, Game.Player);
+  SavePlayerChanges(UserName(), before, Game.Player);
   AddChanges(Game.PlayerAtLoad, before, Game.Player);
 }
 
@@ -139,7 +139,7 @@ void ChooseRealm() {
   const Text& entry = entries[n - 1];
   const std::string nobody = "No One Owns Land Group " + std::to_string(n) + "!";
   // The entry is a BBS name: the caller's own is his, whatever his alias.
-  const bool own = SamePlayer(entry, Door.UserName);
+  const bool own = SamePlayer(entry, UserName());
   // A list line whose player never got a file is an empty realm.
   const bool empty = entry.empty() || !PlayerFileExists(entry);
   // Realm 1 asks first whether the entry is empty, realms 2 to 5 whether it is the caller's.

@@ -81,15 +81,15 @@ Claim SecureLand(LandTable& table, int n, const PlayerRecord& newPlayer) {
   ReadLandTable(table);
   // Read before anything is written (a missing list ends the call here); a
   // line an earlier call left is not added twice.
-  const bool listed = PlayerListed(Door.UserName);
-  if (PlayerFileExists(Door.UserName)) return Claim::Playing;
+  const bool listed = PlayerListed(UserName());
+  if (PlayerFileExists(UserName())) return Claim::Playing;
   if (!table.LandRuler[n].empty()) return Claim::Taken;
   if (table.PlayerCount == 5) return Claim::Full;
-  SavePlayer(Door.UserName, newPlayer);
+  SavePlayer(UserName(), newPlayer);
   table.PlayerCount = Add16(table.PlayerCount, 1);
   table.LandRuler[n] = newPlayer.Alias;
   WriteLandTable(table);
-  if (!listed) AppendPlayerList(Door.UserName);
+  if (!listed) AppendPlayerList(UserName());
   return Claim::Secured;
 }
 
@@ -104,7 +104,7 @@ PlayerRecord NewPlayer(int n) {
   rec.Money = 10000;
   rec.GiftFlag = 't';
   rec.TxRobots = 1;
-  rec.CallerName = Door.UserName.str();
+  rec.CallerName = UserName().str();
   return rec;
 }
 
@@ -146,7 +146,7 @@ void ShowLandTable(const LandTable& table) {
 // caller who has a player file is not enrolled again: that would write a
 // fresh player over his.
 void EnrolPlayer() {
-  if (PlayerFileExists(Door.UserName)) {
+  if (PlayerFileExists(UserName())) {
     SayAlreadyPlaying();
     return;
   }
@@ -199,7 +199,7 @@ void CompleteEnrolment(const PlayerRecord& rec) {
   LandTable table;
   ReadLandTable(table);
   const auto done = [&] {
-    return !table.LandRuler[n].empty() && (table.LandRuler[n].str() != rec.Alias.str() || PlayerListed(Door.UserName));
+    return !table.LandRuler[n].empty() && (table.LandRuler[n].str() != rec.Alias.str() || PlayerListed(UserName()));
   };
   if (done()) return;
   LandLock lock;
@@ -210,5 +210,5 @@ void CompleteEnrolment(const PlayerRecord& rec) {
     if (table.PlayerCount < 5) table.PlayerCount = Add16(table.PlayerCount, 1);
     WriteLandTable(table);
   }
-  if (!PlayerListed(Door.UserName)) AppendPlayerList(Door.UserName);
+  if (!PlayerListed(UserName())) AppendPlayerList(UserName());
 }

@@ -20,15 +20,15 @@ int landLockFd = -1;
   RunError(code == kDosOk ? static_cast<uint16_t>(kIoWriteError) : code, where);
 }
 
-// Open a game file for reading (a Ctrl-Z in it is an ordinary character);
-// a failure ends the program.
-void OpenForReading(TextFile& f, const std::string& name, SourcePlace where = {}) {
-  uint16_t code = f.OpenRead(name, /*ctrlZEnds=*/false);
+// Read a game file (a Ctrl-Z in it is an ordinary character); a failure,
+// also of a read, ends the program.
+void OpenForReading(TextReader& f, const std::string& name, SourcePlace where = {}) {
+  uint16_t code = ReadTextFile(name, f, /*ctrlZEnds=*/false);
   if (code != kDosOk) FileError(code, where);
 }
 
 // Read a number line; a line that holds no number ends the program.
-int16_t ReadNumber(TextFile& f, SourcePlace where = {}) {
+int16_t ReadNumber(TextReader& f, SourcePlace where = {}) {
   bool ok = true;
   int16_t value = f.ReadNumberLine(ok);
   if (!ok) RunError(kIoBadNumber, where);
@@ -106,15 +106,14 @@ bool SamePlayer(const std::string& a, const std::string& b) { return SameFileNam
 
 // Read the first line of "newday.dat"; nothing uses it.
 void ReadNewDayFile() {
-  TextFile f;
+  TextReader f;
   OpenForReading(f, kNewDayFile);
   if (!f.Eof()) f.ReadLine(255);
-  f.Close();
 }
 
 // Read a player file into rec; an empty file leaves rec as it was.
 void LoadPlayer(const std::string& name, PlayerRecord& rec, bool own) {
-  TextFile f;
+  TextReader f;
   OpenForReading(f, PlayerFileName(name));
   if (!f.Eof()) {
     rec.Alias = f.ReadLine(255);
@@ -128,7 +127,6 @@ void LoadPlayer(const std::string& name, PlayerRecord& rec, bool own) {
     for (int kind = 0; kind < kUnitKinds; ++kind) UnitCount(rec, kind) = ReadNumber(f);
     rec.CallerName = f.ReadLine(255);
   }
-  f.Close();
   if (own && LandOfKey(rec.LandKey) >= 0) Game.LandOwned[LandOfKey(rec.LandKey)] = true;
 }
 
@@ -199,11 +197,10 @@ void AppendPlayerList(const std::string& callerName) {
 
 // Read the first five lines of "list.dat"; entries beyond its end are empty.
 void ReadPlayerList(PlayerListEntries& entries) {
-  TextFile f;
+  TextReader f;
   OpenForReading(f, kListFile);
   if (!f.Eof())
     for (auto& entry : entries) entry = f.ReadLine(255);
-  f.Close();
 }
 
 // Whether the land table and the player list are there.
@@ -211,17 +208,16 @@ bool EnrolmentFilesExist() { return EntryExists(kLandFile) && EntryExists(kListF
 
 // Whether a line of "list.dat" names the player.
 bool PlayerListed(const std::string& callerName) {
-  TextFile f;
+  TextReader f;
   OpenForReading(f, kListFile);
   bool listed = false;
   while (!listed && !f.Eof()) listed = SamePlayer(f.ReadLine(255), callerName);
-  f.Close();
   return listed;
 }
 
 // Read "lands.dat"; an empty file leaves the table as it was.
 void ReadLandTable(LandTable& table) {
-  TextFile f;
+  TextReader f;
   OpenForReading(f, kLandFile);
   if (!f.Eof()) {
     table.PlayerCount = ReadNumber(f);
@@ -230,7 +226,6 @@ void ReadLandTable(LandTable& table) {
       table.LandRuler[n] = f.ReadLine(255);
     }
   }
-  f.Close();
 }
 
 // Write "lands.dat": the count and the five name and ruler pairs.

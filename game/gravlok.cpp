@@ -40,7 +40,7 @@ void QuestionLoop() {
       WriteLine(0, 15, 0, "If Gravlok Crashes It\"s Because Your File Was Not Found");
       WriteLine(0, 14, 0, "Or Your BBS USER NAME Was Not One Word...");
       Pause(3000);
-      LoadPlayer(Door.UserName, Game.Player, /*own=*/true);
+      LoadPlayer(UserName(), Game.Player, /*own=*/true);
       Game.PlayerAtLoad = Game.Player;
       CompleteEnrolment(Game.Player);
       return;
@@ -51,9 +51,9 @@ void QuestionLoop() {
 
 // Save the call's changes of the caller's record and end the call.
 [[noreturn]] void SaveAndQuit() {
-  Sysop.StatusLineOn = false;
+  ShowStatusLine(false);
   ClearScreen();
-  SavePlayerChanges(Door.UserName, Game.PlayerAtLoad, Game.Player);
+  SavePlayerChanges(UserName(), Game.PlayerAtLoad, Game.Player);
   Terminate(kTermNormal);
 }
 
@@ -107,22 +107,22 @@ int LocalCursorRow() { return LocalWhereY(); }
 
 // Alt-C on the local keyboard: the sysop's chat.
 void ChatHook() {
-  Console.SysopKeysOn = false;
+  SysopHotkeysOn(false);
   SysopChat();
-  Console.SysopKeysOn = true;
+  SysopHotkeysOn(true);
 }
 
 // Ctrl-T: the caller's remaining minutes.
 void TimeHook() {
-  Console.UserKeysOn = false;
+  UserHotkeysOn(false);
   NewLine();
-  WriteLine(0, 15, 0, "Time Remaining : " + NumberText(Door.TimeLeft) + " Minutes");
-  Console.UserKeysOn = true;
+  WriteLine(0, 15, 0, "Time Remaining : " + NumberText(TimeLeft()) + " Minutes");
+  UserHotkeysOn(true);
 }
 
 // End the call when the caller's name cannot serve as a file name.
 void RequirePlainUserName() {
-  if (PlainFileName(Door.UserName)) return;
+  if (PlainFileName(UserName())) return;
   WriteLine(0, 15, 0, "Sorry! Your BBS user-name can not be used as a file name.");
   Pause(3000);
   Terminate(kTermNormal);
@@ -131,28 +131,25 @@ void RequirePlainUserName() {
 // The game's main routine: the door set up for the game, then the game.
 void GravlokMain() {
   // Before the drop file is read, so that a missing DOOR.SYS is logged.
-  Door.ExitHook = Trapexit;
-  GetDorinfo(Door.NodeNumber, Door.DropPath);
-  Door.NodeNumber = "001";
-  Door.ProgramName = "Gravlok V1.0";
-  Console.SysopKeys[0].Key = std::string("\0\x2e", 2);
-  Console.SysopKeys[0].Handler = ChatHook;
-  Console.SysopKeysOn = true;
-  Console.UserKeys[0].Key = "\x14";
-  Console.UserKeys[0].Handler = TimeHook;
-  Console.UserKeysOn = true;
-  Door.ExtendedInfo = false;
-  if (!Door.LocalMode) {
+  SetExitHook(Trapexit);
+  ReadDropFile();
+  SetNodeNumber("001");
+  SetProgramName("Gravlok V1.0");
+  SetSysopHotkey(std::string_view("\0\x2e", 2), ChatHook);
+  SysopHotkeysOn(true);
+  SetUserHotkey("\x14", TimeHook);
+  UserHotkeysOn(true);
+  SetExtendedInfo(false);
+  if (!LocalMode()) {
     if (!OpenFossil()) {
       LocalPrint("\aFossil not installed\r\n");
       // No line to send the end's clear screen to.
-      Door.LocalMode = true;
-      Terminate(kTermNoLineDriver);
+      TerminateLocally(kTermNoLineDriver);
     }
     LocalPrint("Fossil Active\r\n");
   }
   SetColor(0, 15, 0);
-  Sysop.StatusLineOn = true;
+  ShowStatusLine(true);
   DrawStatusLine();
   Welcome();
   QuestionLoop();

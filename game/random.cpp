@@ -8,7 +8,7 @@
 // key can choose the draws.
 void Randomize() {
   if (Game.RandSeeded) return;
-  Game.RandSeed = SystemRandom();
+  Game.RandSeed = RandomNumber();
   Game.RandSeeded = true;
 }
 

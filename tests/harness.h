@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/fakes/fake.h"
+#include "tests/internals.h"
 #include "door/platform/screen.h"
 #include "game/gamefiles.h"
 

@@ -409,6 +409,28 @@ TEST(LayersTest, DoorFoldersBuildOnEachOtherOneWay) {
     EXPECT_TRUE(std::filesystem::is_directory(kSourceDir / folder)) << folder << " is gone: drop its row";
 }
 
+// The public header, with everything it includes in turn, reaches no header
+// of the platform, so that a door program sees the door's procedures and
+// not the services under them.
+TEST(LayersTest, PublicHeaderReachesNoPlatformHeader) {
+  Tree files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kSourceDir / "door"))
+    files.insert(std::filesystem::relative(entry.path(), kSourceDir).generic_string());
+  std::vector<std::string> open = {"door/door.h"};
+  Tree reached;
+  while (!open.empty()) {
+    const std::string file = open.back();
+    open.pop_back();
+    if (!reached.insert(file).second) continue;
+    for (const std::string& inc : Includes(CodeOnly(ReadSource(kSourceDir / file), /*keepLiterals=*/true))) {
+      const std::string name = IncludedFile(files, file, inc);
+      if (files.count(name) != 0) open.push_back(name);
+    }
+  }
+  EXPECT_GT(reached.size(), 2u);
+  for (const std::string& file : reached) EXPECT_NE(LayerOf(file), kPlatform) << "door/door.h reaches " << file;
+}
+
 // The codec's translators keep no state of the program: their compiled
 // objects hold no object in a writable section, only code and constant tables
 // (read-only, also where the loader relocates them).

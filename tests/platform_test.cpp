@@ -107,16 +107,16 @@ TEST_F(FileTest, NamesAreFoundWhateverTheirLetterCase) {
 }
 
 TEST_F(FileTest, OpenErrorsAreDosNumbers) {
-  TextFile f;
-  EXPECT_EQ(f.OpenRead(h.dir + "missing.dat"), kDosFileNotFound);
-  EXPECT_EQ(f.OpenRead(h.dir + "nodir/x.dat"), kDosFileNotFound);
-  EXPECT_EQ(f.OpenRead(h.dir), kDosAccessDenied);  // a directory
+  TextReader f;
+  EXPECT_EQ(ReadTextFile(h.dir + "missing.dat", f), kDosFileNotFound);
+  EXPECT_EQ(ReadTextFile(h.dir + "nodir/x.dat", f), kDosFileNotFound);
+  EXPECT_EQ(ReadTextFile(h.dir, f), kDosAccessDenied);  // a directory
 }
 
 TEST_F(FileTest, LinesEndWithCrLfLfOrCrAndCtrlZEndsTheFile) {
   h.WriteFile("t.txt", "one\r\ntwo\nthree\rfour\x1ahidden\r\n");
-  TextFile f;
-  ASSERT_EQ(f.OpenRead(h.dir + "t.txt"), 0);
+  TextReader f;
+  ASSERT_EQ(ReadTextFile(h.dir + "t.txt", f), 0);
   EXPECT_EQ(f.ReadLine(), "one");
   EXPECT_EQ(f.ReadLine(), "two");
   EXPECT_EQ(f.ReadLine(), "three");
@@ -127,8 +127,8 @@ TEST_F(FileTest, LinesEndWithCrLfLfOrCrAndCtrlZEndsTheFile) {
 
 TEST_F(FileTest, LongLinesAreCutAndTheirRestSkipped) {
   h.WriteFile("t.txt", std::string(25, 'a') + "\r\nnext\r\n");
-  TextFile f;
-  ASSERT_EQ(f.OpenRead(h.dir + "t.txt"), 0);
+  TextReader f;
+  ASSERT_EQ(ReadTextFile(h.dir + "t.txt", f), 0);
   EXPECT_EQ(f.ReadLine(20), std::string(20, 'a'));
   EXPECT_EQ(f.ReadLine(), "next");
 }
@@ -146,16 +146,16 @@ TEST_F(FileTest, NumberLines) {
   };
   for (const auto& c : cases) {
     h.WriteFile("n.txt", c.text);
-    TextFile f;
-    ASSERT_EQ(f.OpenRead(h.dir + "n.txt"), 0);
+    TextReader f;
+    ASSERT_EQ(ReadTextFile(h.dir + "n.txt", f), 0);
     bool ok = !c.ok;
     EXPECT_EQ(f.ReadNumberLine(ok), c.value) << c.text;
     EXPECT_EQ(ok, c.ok) << c.text;
   }
   // The rest of the number's line is skipped.
   h.WriteFile("n.txt", "5 x y\r\nnext\r\n");
-  TextFile f;
-  ASSERT_EQ(f.OpenRead(h.dir + "n.txt"), 0);
+  TextReader f;
+  ASSERT_EQ(ReadTextFile(h.dir + "n.txt", f), 0);
   bool ok;
   f.ReadNumberLine(ok);
   EXPECT_EQ(f.ReadLine(), "next");

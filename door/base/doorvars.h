@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "door/platform/exitchain.h"
 #include "door/base/text.h"
-
-using Hook = void (*)();
+#include "door/codec/doortypes.h"
 
 // Does nothing: the start value of every hook.
 inline void NoHook() {}
@@ -70,7 +68,7 @@ struct DoorVars {
   // before DoorExitProc; and what clears the caller's and the local screen
   // before the termination message (the console registers its ClearScreen;
   // until then nothing is cleared).
-  ExitProcedure SavedExitProc = nullptr;
+  Hook SavedExitProc = nullptr;
   Hook ClearScreenHook = NoHook;
 };
 inline DoorVars Door;

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <utility>
 
 namespace {
 // The end-of-file mark of DOS text files.
@@ -79,10 +80,6 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-TextFile::~TextFile() {
-  if (f_ != nullptr) std::fclose(f_);
-}
-
 namespace {
 
 // Open a file; a directory is refused as DOS refuses it.
@@ -101,99 +98,19 @@ uint16_t OpenWith(std::FILE*& f, const std::string& path, const char* mode) {
 
 }  // namespace
 
-// Open for reading.
-uint16_t TextFile::OpenRead(const std::string& path, bool ctrlZEnds) {
-  eof_ = false;
-  ctrlZEnds_ = ctrlZEnds;
-  return OpenWith(f_, ResolveName(path), "rb");
-}
-
-// The next byte without taking it; -1 at the end (a Ctrl-Z may end the file).
-int TextFile::Peek() {
-  if (eof_ || f_ == nullptr) return -1;
-  int c = std::getc(f_);
-  if (c == EOF || (c == kCtrlZ && ctrlZEnds_)) {
-    eof_ = true;
-    return -1;
-  }
-  std::ungetc(c, f_);
-  return c;
-}
-
-// The next byte; -1 at the end.
-int TextFile::Get() {
-  int c = Peek();
-  if (c >= 0) std::getc(f_);
-  return c;
-}
-
-// End of file.
-bool TextFile::Eof() { return Peek() < 0; }
-
-// The rest of the current line, cut to max characters; the line end skipped.
-std::string TextFile::ReadLine(size_t max) {
-  std::string s;
-  for (;;) {
-    int c = Get();
-    if (c < 0) break;
-    if (c == '\n') break;
-    if (c == '\r') {
-      if (Peek() == '\n') Get();
-      break;
-    }
-    if (s.size() < max) s.push_back(static_cast<char>(c));
-  }
-  return s;
-}
-
-// A signed 16-bit number on its line.
-int16_t TextFile::ReadNumberLine(bool& ok) {
-  ok = true;
-  int c = Peek();
-  while (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-    Get();
-    c = Peek();
-  }
-  if (c < 0) return 0;
-  std::string token;
-  while (c >= 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n') {
-    token.push_back(static_cast<char>(Get()));
-    c = Peek();
-  }
-  ReadLine(0);
-  size_t i = 0;
-  bool negative = false;
-  if (i < token.size() && (token[i] == '-' || token[i] == '+')) negative = token[i++] == '-';
-  if (i == token.size()) {
-    ok = false;
-    return 0;
-  }
-  long value = 0;
-  for (; i < token.size(); ++i) {
-    if (token[i] < '0' || token[i] > '9') {
-      ok = false;
-      return 0;
-    }
-    value = value * 10 + (token[i] - '0');
-    if (value > 32768) {
-      ok = false;
-      return 0;
-    }
-  }
-  if (negative) value = -value;
-  if (value > 32767) {
-    ok = false;
-    return 0;
-  }
-  return static_cast<int16_t>(value);
-}
-
-// Close.
-bool TextFile::Close() {
-  if (f_ == nullptr) return true;
-  bool ok = std::fclose(f_) == 0;
-  f_ = nullptr;
-  return ok;
+// Read a whole text file.
+uint16_t ReadTextFile(const std::string& path, TextReader& reader, bool ctrlZEnds) {
+  std::FILE* f = nullptr;
+  const uint16_t code = OpenWith(f, ResolveName(path), "rb");
+  if (code != kDosOk) return code;
+  std::string content;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) content.append(buf, n);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  reader.Reset(std::move(content), ctrlZEnds);
+  return failed ? static_cast<uint16_t>(kIoReadError) : static_cast<uint16_t>(kDosOk);
 }
 
 // The program's own file, from /proc/self/exe.

@@ -7,17 +7,9 @@
 #include <string>
 #include <string_view>
 
-// DOS error numbers used by the door.
-enum DosError : uint16_t {
-  kDosOk = 0,
-  kDosFileNotFound = 2,
-  kDosPathNotFound = 3,
-  kDosTooManyFiles = 4,
-  kDosAccessDenied = 5,
-  kIoReadError = 100,
-  kIoWriteError = 101,
-  kIoBadNumber = 106,
-};
+#include "door/codec/doortypes.h"
+#include "door/codec/textreader.h"
+
 
 // DOS error number for a C errno value.
 uint16_t DosErrorFromErrno(int err);
@@ -72,36 +64,7 @@ class ScreenFile {
 // Whether the path names a directory (a link to one counts).
 bool IsDirectory(const std::string& path);
 
-// A text file read line by line: lines end with CR LF, LF or CR; a Ctrl-Z
-// ends the file unless it is opened to take it as an ordinary character.
-class TextFile {
- public:
-  TextFile() = default;
-  ~TextFile();
-  TextFile(const TextFile&) = delete;
-  TextFile& operator=(const TextFile&) = delete;
-
-  // Each returns a DOS error number, 0 when the file is open.
-  uint16_t OpenRead(const std::string& path, bool ctrlZEnds = true);
-
-  bool IsOpen() const { return f_ != nullptr; }
-  // End of file: nothing left to read (a Ctrl-Z that ends the file counts).
-  bool Eof();
-  // The rest of the current line, its first max characters kept, and the
-  // line end skipped. Empty at the end of the file.
-  std::string ReadLine(size_t max = 255);
-  // A signed 16-bit number: blanks, tabs and line ends before it are skipped,
-  // the number runs to the next blank or line end, the rest of its line is
-  // skipped. ok is false when the text is no valid number (at the end of the
-  // file the number is 0 and ok stays true).
-  int16_t ReadNumberLine(bool& ok);
-  // Close; false on an error.
-  bool Close();
-
- private:
-  int Peek();
-  int Get();
-  std::FILE* f_ = nullptr;
-  bool eof_ = false;
-  bool ctrlZEnds_ = true;
-};
+// Read a whole text file into reader, the name found in any letter case;
+// ctrlZEnds: a Ctrl-Z ends the text. The DOS error number: 0 when it was
+// read, kIoReadError when a read failed (reader then holds what was read).
+uint16_t ReadTextFile(const std::string& path, TextReader& reader, bool ctrlZEnds = true);

@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 
-using ExitProcedure = void (*)();
+#include "door/codec/doortypes.h"
+
+using ExitProcedure = Hook;
 
 // Head of the chain of exit procedures; RunProgram takes it, clears it and
 // calls it, again and again, until the head stays empty.
@@ -26,15 +28,6 @@ extern bool ExitInProgress;
 
 // End the program with a termination code.
 [[noreturn]] void Halt(uint16_t code);
-// The place of a call: as a defaulted parameter, the file and line of the
-// call that leaves it out (what std::source_location gives, which clang 14
-// lacks with this standard library).
-struct SourcePlace {
-  const char* file;
-  unsigned line;
-  constexpr SourcePlace(const char* f = __builtin_FILE(), unsigned l = __builtin_LINE())
-      : file(f), line(l) {}
-};
 
 // End the program with a run-time error at the place of the call.
 [[noreturn]] void RunError(uint16_t code, SourcePlace where = {});

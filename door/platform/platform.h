@@ -9,12 +9,8 @@
 #include <string>
 #include <string_view>
 
-// A reading of the clock: date and time of day with hundredths.
-struct DateTime {
-  uint16_t year = 1995;
-  uint8_t month = 1, day = 1;
-  uint8_t hour = 0, minute = 0, second = 0, hundredths = 0;
-};
+#include "door/codec/doortypes.h"
+
 
 // Date, time of day and every wait of the door.
 class Clock {

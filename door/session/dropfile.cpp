@@ -182,8 +182,8 @@ void GetDorinfo(const std::string& node, const std::string& path) {
   Door.CommHandle = 0;
   const std::string name = FindDropFile(path);
 
-  TextFile file;
-  uint16_t code = file.OpenRead(name);
+  TextReader file;
+  uint16_t code = ReadTextFile(name, file);
   if (code != kDosOk) RunError(code);
   // Lines counted from 1; line[0] stays unused.
   std::vector<std::string> line(32);
@@ -226,7 +226,6 @@ void GetDorinfo(const std::string& node, const std::string& path) {
       ReadDoor32(line);
       break;
   }
-  if (!file.Close()) RunError(kIoReadError);
   DebugLog(layout == Layout::kDoor32 ? "Succesfully read Door32.Sys" : "Succesfully read Door.Sys");
   SelectCallerLine();
 
