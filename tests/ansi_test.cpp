@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "door/codec/ansiparse.h"
 #include "door/console/ansi.h"
 #include "door/console/console.h"
 #include "door/console/output.h"
@@ -170,6 +171,44 @@ TEST(AnsiNumberTest, LeadingDigitsOfTwoCharacters) {
       {"37", 37}, {"1;", 1}, {"5m", 5}, {"m", 0}, {";5", 0}, {"", 0}, {"123", 12}, {"07", 7},
   };
   for (const auto& [text, want] : cases) EXPECT_EQ(AnsiNumber(text), want) << text;
+}
+
+// The parser alone: a sequence in, the command and its numbers out.
+TEST(AnsiParseTest, SequencesReadIntoCommands) {
+  struct Case {
+    const char* seq;
+    AnsiCommand::Kind kind;
+    std::vector<int> numbers;  // colours: the parameters; a move: the places; a position: row, column
+  };
+  const Case cases[] = {
+      {"[0;1;32;40m", AnsiCommand::kColors, {0, 1, 32, 40}},
+      {"[m", AnsiCommand::kColors, {0}},
+      {"[1;2;3;4;5;6;7;8;9;10;11;12m", AnsiCommand::kColors, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"[123m", AnsiCommand::kColors, {12}},
+      {"[2J", AnsiCommand::kClear, {}},
+      {"[K", AnsiCommand::kClearToEol, {}},
+      {"[A", AnsiCommand::kMove, {1}},
+      {"[5C", AnsiCommand::kMove, {5}},
+      {"[0D", AnsiCommand::kMove, {0}},
+      {"[3;4H", AnsiCommand::kPosition, {3, 4}},
+      {"[H", AnsiCommand::kPosition, {1, 1}},
+      {"[0;0f", AnsiCommand::kPosition, {1, 0}},
+      {"[7H", AnsiCommand::kPosition, {7, 1}},
+      {"[s", AnsiCommand::kSave, {}},
+      {"[u", AnsiCommand::kRestore, {}},
+      {"[?7h", AnsiCommand::kNone, {}},
+      {"", AnsiCommand::kNone, {}},
+  };
+  for (const Case& c : cases) {
+    const AnsiCommand cmd = ParseAnsi(c.seq);
+    EXPECT_EQ(cmd.kind, c.kind) << c.seq;
+    std::vector<int> numbers;
+    if (cmd.kind == AnsiCommand::kColors) numbers.assign(cmd.params, cmd.params + cmd.paramCount);
+    if (cmd.kind == AnsiCommand::kMove) numbers = {cmd.count};
+    if (cmd.kind == AnsiCommand::kPosition) numbers = {cmd.row, cmd.col};
+    EXPECT_EQ(numbers, c.numbers) << c.seq;
+  }
+  EXPECT_EQ(ParseAnsi("[4B").direction, 'B');
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // need beyond the door's public face.
 #pragma once
 #include "door/base/debuglog.h"
+#include "door/codec/ansiparse.h"
 #include "door/base/doorvars.h"
 #include "door/base/termination.h"
 #include "door/base/text.h"

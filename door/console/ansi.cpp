@@ -1,27 +1,19 @@
-// The local ANSI interpreter: colours, cursor movement and clearing of the
-// escape sequences the caller is sent, applied to the local screen.
+// The local ANSI interpreter: the colours, cursor moves and clearing of the
+// escape sequences the caller is sent, as the parser reads them, applied to
+// the local screen.
 #include "door/console/ansi.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "door/codec/ansiparse.h"
 #include "door/console/console.h"
 #include "door/codec/cp437.h"
 #include "door/platform/screen.h"
 
 
 namespace {
-
-// The most parameters of a colour sequence that are applied; any after the
-// tenth are ignored.
-constexpr int kMaxColorParams = 10;
-
-// The two characters of seq from index i on (fewer at its end).
-std::string_view TwoAt(std::string_view seq, std::size_t i) {
-  if (i >= seq.size()) return {};
-  return seq.substr(i, 2);
-}
 
 // Apply one colour parameter.
 void ApplyColorParam(int v) {
@@ -42,87 +34,55 @@ void ApplyColorParam(int v) {
 }
 
 // "m": the colour parameters, then bold and blink, then the screen's colour.
-void SetColors(std::string_view seq) {
-  int params = 0;
-  for (std::size_t i = 0; i < seq.size() && params < kMaxColorParams; ++i) {
-    if (i != 0 && seq[i] != ';') continue;
-    ApplyColorParam(AnsiNumber(TwoAt(seq, i + 1)));
-    ++params;
-  }
+void SetColors(const AnsiCommand& cmd) {
+  for (int i = 0; i < cmd.paramCount; ++i) ApplyColorParam(cmd.params[i]);
   if (Console.AnsiBold && Console.AnsiFore < 8) Console.AnsiFore += 8;
   if (Console.AnsiBlink && Console.AnsiFore < 16) Console.AnsiFore += 16;
   LocalScreen.attr = static_cast<uint8_t>((Console.AnsiFore >= 16 ? 0x80 : 0) | ((Console.AnsiBack & 7) << 4) |
                                           (Console.AnsiFore & 15));
 }
 
-// "A", "B", "C", "D": the cursor n places in one direction, unless that
-// leaves the screen.
-void MoveCursor(std::string_view seq, char letter) {
-  int n = seq.size() >= 2 && seq[1] == letter ? 1 : AnsiNumber(TwoAt(seq, 1));
+// The cursor n places in one direction, unless that leaves the screen.
+void MoveCursor(const AnsiCommand& cmd) {
   int c = LocalScreen.col, r = LocalScreen.row;
-  switch (letter) {
-    case 'A': r -= n; break;
-    case 'B': r += n; break;
-    case 'C': c += n; break;
-    default: c -= n; break;
+  switch (cmd.direction) {
+    case 'A': r -= cmd.count; break;
+    case 'B': r += cmd.count; break;
+    case 'C': c += cmd.count; break;
+    default: c -= cmd.count; break;
   }
   LocalScreen.GotoXY(c, r);
 }
 
-// "H", "f": the cursor to row;column.
-void PositionCursor(std::string_view seq) {
-  int row = AnsiNumber(TwoAt(seq, 1));
-  if (row == 0) row = 1;
-  int col = 1;
-  std::size_t semi = seq.find(';');
-  if (semi != std::string_view::npos) col = AnsiNumber(TwoAt(seq, semi + 1));
-  LocalScreen.GotoXY(col, row);
-}
-
 }  // namespace
-
-// The value of the leading decimal digits of a text of up to two characters.
-int AnsiNumber(std::string_view text) {
-  int v = 0;
-  for (std::size_t i = 0; i < text.size() && i < 2; ++i) {
-    if (text[i] < '0' || text[i] > '9') break;
-    v = v * 10 + (text[i] - '0');
-  }
-  return v;
-}
 
 // Apply one escape sequence (without its ESC) to the local screen.
 void AnsiInterpret(std::string_view sequence) {
-  if (sequence.empty()) return;
-  char last = sequence.back();
-  switch (last) {
-    case 'm':
-      SetColors(sequence);
+  const AnsiCommand cmd = ParseAnsi(sequence);
+  switch (cmd.kind) {
+    case AnsiCommand::kColors:
+      SetColors(cmd);
       break;
-    case 'J':
+    case AnsiCommand::kClear:
       LocalScreen.Clear();
       break;
-    case 'K':
+    case AnsiCommand::kClearToEol:
       LocalScreen.ClearToEol();
       break;
-    case 'A':
-    case 'B':
-    case 'C':
-    case 'D':
-      MoveCursor(sequence, last);
+    case AnsiCommand::kMove:
+      MoveCursor(cmd);
       break;
-    case 'H':
-    case 'f':
-      PositionCursor(sequence);
+    case AnsiCommand::kPosition:
+      LocalScreen.GotoXY(cmd.col, cmd.row);
       break;
-    case 's':
+    case AnsiCommand::kSave:
       Console.savedCol = LocalScreen.col;
       Console.savedRow = LocalScreen.row;
       break;
-    case 'u':
+    case AnsiCommand::kRestore:
       LocalScreen.GotoXY(Console.savedCol, Console.savedRow);
       break;
-    default:
+    case AnsiCommand::kNone:
       break;
   }
 }

@@ -18,6 +18,5 @@ struct AnsiVars {
 // sequence: without its ESC, "[" + parameters + final letter.
 void AnsiInterpret(std::string_view sequence);
 void AnsiReset();
-int AnsiNumber(std::string_view text);
 
 void LoadAnsiState();
