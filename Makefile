@@ -54,7 +54,8 @@ bench: $(BUILD)/Makefile
 	bench/idle_tty.sh $(BUILD)/gravlok
 	bench/rss.sh $(BUILD)/gravlok
 
-# The program in $(PREFIX)/bin, the kit in $(PREFIX)/share/gravlok; DESTDIR
+# The program in $(PREFIX)/bin, its manual page in $(PREFIX)/share/man/man6,
+# the kit in $(PREFIX)/share/gravlok; DESTDIR
 # puts the whole tree under another root (for packages).
 install: $(BUILD)/gravlok
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"

@@ -6,8 +6,11 @@
 #include "door/base/doorvars.h"
 #include "door/base/termination.h"
 #include "door/console/console.h"
+#include "door/console/output.h"
+#include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
+#include "door/platform/shell.h"
 #include "door/session/dropfile.h"
 #include "door/sysop/sysop.h"
 
@@ -92,3 +95,21 @@ void UserHotkeysOn(bool on) { Console.UserKeysOn = on; }
 
 // The status line on or off.
 void ShowStatusLine(bool on) { Sysop.StatusLineOn = on; }
+
+// Standard output of a sysop's command.
+void ShellPrint(std::string_view text) { ShellOut(text); }
+
+// Standard error of a sysop's command.
+void ShellPrintError(std::string_view text) { ShellErr(text); }
+
+// A line typed on a sysop's command's standard input.
+std::optional<std::string> ShellReadLine() { return ShellLine(); }
+
+// Run a sysop's command inside the termination mechanism; its run-time error.
+uint16_t RunCommand(Hook body) {
+  ExitProc = nullptr;
+  RunProgram(body);
+  if (!ErrorAddr.set) return 0;
+  ErrorAddr = {};
+  return ExitCode == 0 ? static_cast<uint16_t>(kIoWriteError) : ExitCode;
+}

@@ -5,8 +5,10 @@
 // the door; the door's own state stays in its layers.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/base/termcodes.h"
 #include "door/base/text.h"
@@ -105,3 +107,30 @@ void UnlockFile(int& lock);
 bool EntryExists(const std::string& path);
 // Whether two file names name one file: letter case ignored.
 bool SameFileName(std::string_view a, std::string_view b);
+
+// The sysop's commands, run from his shell instead of a call.
+// Text on standard output and on standard error.
+void ShellPrint(std::string_view text);
+void ShellPrintError(std::string_view text);
+// One line typed on standard input, without its line end; nothing at its end.
+std::optional<std::string> ShellReadLine();
+// Run body inside the termination mechanism, without the door and its exit
+// procedure (so no log is written): the run-time error number that ended
+// it, 0 when it ran to its end.
+uint16_t RunCommand(Hook body);
+// The text of a run-time error number ("DOS ERROR : File not found").
+std::string RunErrorText(uint16_t code);
+// The colour sequence a caller's terminal gets for a colour (ESC included).
+std::string ColorSequence(uint8_t back, uint8_t fore, uint8_t blink);
+// The names of a folder's entries ("." and ".." left out), unsorted.
+std::vector<std::string> FolderEntries(const std::string& folder);
+// Remove a file: a DOS error number, 0 when it is gone.
+uint16_t RemoveFile(const std::string& name);
+// Whether a process of that number still runs.
+bool ProcessRuns(long pid);
+// Whether path names a directory (a link to one counts).
+bool IsDirectory(const std::string& path);
+// The program's own file ("" when the system cannot tell), and the current
+// directory ("" when it cannot be read).
+std::string ExecutablePath();
+std::string CurrentDirectory();

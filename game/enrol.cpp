@@ -15,15 +15,6 @@ constexpr uint8_t kLandColours[5] = {9, 10, 11, 12, 14};
 // What became of a claim once the land table was read again under its lock.
 enum class Claim { Secured, Taken, Full, Playing };
 
-// Holds the land table's lock for a scope; released also when the program
-// ends inside it.
-struct LandLock {
-  LandLock() { LockLandTable(); }
-  ~LandLock() { UnlockLandTable(); }
-  LandLock(const LandLock&) = delete;
-  LandLock& operator=(const LandLock&) = delete;
-};
-
 // End the call: the game already has five players.
 [[noreturn]] void RefuseFullGame() {
   ClearScreen();

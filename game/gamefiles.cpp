@@ -2,6 +2,8 @@
 // ends, written with CR LF; a rewrite replaces the whole file at once.
 #include "game/gamefiles.h"
 
+#include <algorithm>
+
 #include "door/door.h"
 #include "game/gravlok.h"
 
@@ -27,14 +29,6 @@ void OpenForReading(TextReader& f, const std::string& name, SourcePlace where = 
   if (code != kDosOk) FileError(code, where);
 }
 
-// Read a number line; a line that holds no number ends the program.
-int16_t ReadNumber(TextReader& f, SourcePlace where = {}) {
-  bool ok = true;
-  int16_t value = f.ReadNumberLine(ok);
-  if (!ok) RunError(kIoBadNumber, where);
-  return value;
-}
-
 // A player file's name.
 std::string PlayerFileName(const std::string& name, SourcePlace where = {}) {
   // The callers refuse such names first; this keeps them off the file system.
@@ -48,15 +42,48 @@ void Replace(const std::string& name, const std::string& content, SourcePlace wh
   if (code != kDosOk) FileError(code, where);
 }
 
-// Holds a player file's lock for a scope; released also when the program
+// Holds a game file's lock for a scope; released also when the program
 // ends inside it.
-struct PlayerFileLock {
+struct FileLock {
   int fd = -1;
-  PlayerFileLock() = default;
-  PlayerFileLock(const PlayerFileLock&) = delete;
-  PlayerFileLock& operator=(const PlayerFileLock&) = delete;
-  ~PlayerFileLock() { UnlockFile(fd); }
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock() { UnlockFile(fd); }
 };
+
+// Read a record's 15 lines; false at the first number line that holds no
+// number (the fields before it read, the rest as they were).
+bool ReadRecordLines(TextReader& f, PlayerRecord& rec) {
+  bool ok = true;
+  const auto number = [&f, &ok](int16_t& field) {
+    if (ok) field = f.ReadNumberLine(ok);
+    return ok;
+  };
+  rec.Alias = f.ReadLine(255);
+  rec.LandKey = f.ReadLine(255);
+  if (!number(rec.BaseLevel) || !number(rec.BasePoints) || !number(rec.DaysSurvived) ||
+      !number(rec.Money))
+    return false;
+  std::string flag = f.ReadLine(255);
+  rec.GiftFlag = flag.empty() ? '\0' : flag[0];
+  for (int kind = 0; kind < kUnitKinds; ++kind)
+    if (!number(UnitCount(rec, kind))) return false;
+  rec.CallerName = f.ReadLine(255);
+  return true;
+}
+
+// Read the land table's lines; false when the count is no number.
+bool ReadLandLines(TextReader& f, LandTable& table) {
+  bool ok = true;
+  table.PlayerCount = f.ReadNumberLine(ok);
+  if (!ok) return false;
+  for (int n = 0; n < 5; ++n) {
+    table.LandName[n] = f.ReadLine(20);
+    table.LandRuler[n] = f.ReadLine(255);
+  }
+  return true;
+}
 
 // A line of a game file as written: the text and CR LF.
 void AddLine(std::string& out, std::string_view text) {
@@ -115,19 +142,16 @@ void ReadNewDayFile() {
 void LoadPlayer(const std::string& name, PlayerRecord& rec, bool own) {
   TextReader f;
   OpenForReading(f, PlayerFileName(name));
-  if (!f.Eof()) {
-    rec.Alias = f.ReadLine(255);
-    rec.LandKey = f.ReadLine(255);
-    rec.BaseLevel = ReadNumber(f);
-    rec.BasePoints = ReadNumber(f);
-    rec.DaysSurvived = ReadNumber(f);
-    rec.Money = ReadNumber(f);
-    std::string flag = f.ReadLine(255);
-    rec.GiftFlag = flag.empty() ? '\0' : flag[0];
-    for (int kind = 0; kind < kUnitKinds; ++kind) UnitCount(rec, kind) = ReadNumber(f);
-    rec.CallerName = f.ReadLine(255);
-  }
+  if (!f.Eof() && !ReadRecordLines(f, rec)) RunError(kIoBadNumber, {});
   if (own && LandOfKey(rec.LandKey) >= 0) Game.LandOwned[LandOfKey(rec.LandKey)] = true;
+}
+
+// Read a player file into rec without ending the program.
+bool ReadPlayerFile(const std::string& name, PlayerRecord& rec) {
+  TextReader f;
+  if (!PlainFileName(name) || ReadTextFile(name + ".dat", f, /*ctrlZEnds=*/false) != kDosOk)
+    return false;
+  return f.Eof() || ReadRecordLines(f, rec);
 }
 
 // The land a land key stands for: exactly "land1" to "land5".
@@ -172,7 +196,7 @@ void AddChanges(PlayerRecord& base, const PlayerRecord& from, const PlayerRecord
 // wrote since from was read stays, and from's changes to to are added.
 void SavePlayerChanges(const std::string& name, const PlayerRecord& from, const PlayerRecord& to) {
   const std::string file = PlayerFileName(name);
-  PlayerFileLock lock;
+  FileLock lock;
   const uint16_t code = LockFile(file, lock.fd);
   if (code == kDosFileNotFound) {
     SavePlayer(name, to);
@@ -219,13 +243,14 @@ bool PlayerListed(const std::string& callerName) {
 void ReadLandTable(LandTable& table) {
   TextReader f;
   OpenForReading(f, kLandFile);
-  if (!f.Eof()) {
-    table.PlayerCount = ReadNumber(f);
-    for (int n = 0; n < 5; ++n) {
-      table.LandName[n] = f.ReadLine(20);
-      table.LandRuler[n] = f.ReadLine(255);
-    }
-  }
+  if (!f.Eof() && !ReadLandLines(f, table)) RunError(kIoBadNumber, {});
+}
+
+// Read "lands.dat" without ending the program.
+bool ReadLandFile(LandTable& table) {
+  TextReader f;
+  if (ReadTextFile(kLandFile, f, /*ctrlZEnds=*/false) != kDosOk) return false;
+  return f.Eof() || ReadLandLines(f, table);
 }
 
 // Write "lands.dat": the count and the five name and ruler pairs.
@@ -253,6 +278,70 @@ void UnlockLandTable() { UnlockFile(landLockFd); }
 
 // Whether this program holds the lock on "lands.dat".
 bool LandTableLocked() { return landLockFd >= 0; }
+
+// Every line of "list.dat", without ending the program: false when it cannot be read.
+bool ReadWholePlayerList(std::vector<std::string>& lines) {
+  TextReader f;
+  if (ReadTextFile(kListFile, f, /*ctrlZEnds=*/true) != kDosOk) return false;
+  lines.clear();
+  while (!f.Eof()) lines.push_back(f.ReadLine(255));
+  return true;
+}
+
+// Replace "list.dat" with these lines at once, under the lock every appended
+// line takes; a failure ends the program.
+void WritePlayerList(const std::vector<std::string>& lines) {
+  FileLock lock;
+  const uint16_t code = LockFile(kListFile, lock.fd);
+  if (code != kDosOk && code != kDosFileNotFound) FileError(code);
+  std::string out;
+  for (const std::string& line : lines) AddLine(out, line);
+  Replace(kListFile, out);
+}
+
+// The BBS names of the player files in the current directory, in name order.
+std::vector<std::string> PlayerFileNames() {
+  std::vector<std::string> names;
+  for (const std::string& entry : FolderEntries("")) {
+    if (entry.size() <= 4 || entry[0] == '.' ||
+        !SameFileName(entry.substr(entry.size() - 4), ".dat"))
+      continue;
+    const std::string name = entry.substr(0, entry.size() - 4);
+    if (PlainFileName(name) && !IsDirectory(entry)) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every player file of the current directory, read without ending the program.
+std::vector<PlayerFileEntry> ReadPlayerFiles() {
+  std::vector<PlayerFileEntry> files;
+  for (const std::string& name : PlayerFileNames()) {
+    PlayerFileEntry entry;
+    entry.Name = name;
+    entry.Readable = ReadPlayerFile(name, entry.Record);
+    files.push_back(entry);
+  }
+  return files;
+}
+
+// The player file whose record rules a land: its key names the land and its
+// alias is the land's ruler; nullptr when there is none.
+const PlayerFileEntry* RulerOf(const std::vector<PlayerFileEntry>& files, const LandTable& table,
+                               int land) {
+  const std::string& ruler = table.LandRuler[land];
+  if (ruler.empty()) return nullptr;
+  for (const PlayerFileEntry& file : files)
+    if (file.Readable && LandOfKey(file.Record.LandKey) == land && file.Record.Alias.str() == ruler)
+      return &file;
+  return nullptr;
+}
+
+// Remove a player's file; the DOS error number, 0 when it is gone.
+uint16_t RemovePlayerFile(const std::string& name) {
+  if (!PlainFileName(name)) return kDosPathNotFound;
+  return RemoveFile(name + ".dat");
+}
 
 // The game files' variables at program load.
 void LoadGameFilesState() {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "door/door.h"
 
@@ -57,6 +58,9 @@ bool SamePlayer(const std::string& a, const std::string& b);
 void ReadNewDayFile();
 // own: the caller's record (sets LandOwned from its LandKey).
 void LoadPlayer(const std::string& name, PlayerRecord& rec, bool own);
+// Read a player file without ending the program: false when it cannot be
+// opened or read, or a number line holds no number.
+bool ReadPlayerFile(const std::string& name, PlayerRecord& rec);
 // Write a record as it is (a new player's file).
 void SavePlayer(const std::string& name, const PlayerRecord& rec);
 // Add onto base what changed from one record to another: each number gets
@@ -77,12 +81,48 @@ bool PlayerListed(const std::string& callerName);
 int LandOfKey(const std::string& key);
 void ReadLandTable(LandTable& table);
 void WriteLandTable(const LandTable& table);
+// Read "lands.dat" without ending the program: false when it cannot be read
+// or its count is no number.
+bool ReadLandFile(LandTable& table);
+// Every line of "list.dat" (to a Ctrl-Z), without ending the program: false
+// when it cannot be read.
+bool ReadWholePlayerList(std::vector<std::string>& lines);
+// Replace "list.dat" with these lines at once, under the lock every appended
+// line takes; a failure ends the program.
+void WritePlayerList(const std::vector<std::string>& lines);
+// The BBS names of the player files in the current directory (each "*.dat"
+// but the game's own), in name order.
+std::vector<std::string> PlayerFileNames();
+// A player file as the sysop's commands see it: the BBS name it is named
+// by, its record, and whether it could be read.
+struct PlayerFileEntry {
+  std::string Name;
+  PlayerRecord Record;
+  bool Readable = false;
+};
+// Every player file of the current directory, in name order, read without
+// ending the program.
+std::vector<PlayerFileEntry> ReadPlayerFiles();
+// The player file that rules land (0 to 4): its key names the land and its
+// alias is the land's ruler in the table; nullptr when there is none.
+const PlayerFileEntry* RulerOf(const std::vector<PlayerFileEntry>& files, const LandTable& table,
+                               int land);
+// Remove a player's file: the DOS error number, 0 when it is gone.
+uint16_t RemovePlayerFile(const std::string& name);
 
 // The exclusive lock on "lands.dat" that an enrolment holds while it reads
 // the table again and writes its claim. Blocks until the lock is held.
 void LockLandTable();
 void UnlockLandTable();
 bool LandTableLocked();
+// Holds the land table's lock for a scope; released also when the program
+// ends inside it.
+struct LandLock {
+  LandLock() { LockLandTable(); }
+  ~LandLock() { UnlockLandTable(); }
+  LandLock(const LandLock&) = delete;
+  LandLock& operator=(const LandLock&) = delete;
+};
 
 // Every variable of the game files back to its value at program load: the
 // land flags cleared, an open land-table lock released.

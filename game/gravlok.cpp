@@ -6,6 +6,7 @@
 
 #include "door/door.h"
 #include "game/battle.h"
+#include "game/bulletin.h"
 #include "game/commands.h"
 #include "game/enrol.h"
 
@@ -54,6 +55,9 @@ void QuestionLoop() {
   ShowStatusLine(false);
   ClearScreen();
   SavePlayerChanges(UserName(), Game.PlayerAtLoad, Game.Player);
+  // The bulletin is the BBS's to show; a folder that cannot take it still
+  // ends the call normally.
+  static_cast<void>(WriteScoreBulletin());
   Terminate(kTermNormal);
 }
 
@@ -134,7 +138,7 @@ void GravlokMain() {
   SetExitHook(Trapexit);
   ReadDropFile();
   SetNodeNumber("001");
-  SetProgramName("Gravlok V1.0");
+  SetProgramName(kProgramName);
   SetSysopHotkey(std::string_view("\0\x2e", 2), ChatHook);
   SysopHotkeysOn(true);
   SetUserHotkey("\x14", TimeHook);

@@ -15,6 +15,9 @@ struct GameVars : GameFilesVars, RandomVars, BattleVars {
 };
 extern GameVars Game;
 
+// The program's name and version.
+inline constexpr const char* kProgramName = "Gravlok V1.0";
+
 // The game's main routine.
 void GravlokMain();
 // The door program: the door layer's start-up, then GravlokMain.

@@ -144,9 +144,7 @@ TEST(BbsLines, Door32HandsOverTheCallersSocket) {
 // main menu.
 TEST(BbsInstall, AGameFolderFromTheInstalledKitPlays) {
   DoorHarness root;
-  const std::string make = "make -s -C " GRAVLOK_SOURCE_DIR " install BUILD=" GRAVLOK_BUILD_DIR
-                           " DESTDIR=" + root.dir + " PREFIX=/usr/local > " + root.dir + "make.out 2>&1";
-  ASSERT_EQ(std::system(make.c_str()), 0) << root.ReadFile("make.out");
+  ASSERT_TRUE(MakeInstall(root.dir)) << root.ReadFile("make.out");
   const std::string prefix = root.dir + "usr/local/";
   ASSERT_TRUE(fs::exists(prefix + "bin/gravlok"));
 
@@ -156,7 +154,7 @@ TEST(BbsInstall, AGameFolderFromTheInstalledKitPlays) {
     fs::copy_file(e.path(), game.dir + e.path().filename().string());
     ++files;
   }
-  EXPECT_EQ(files, 17u);
+  EXPECT_EQ(files, 18u);
   DoorSys drop;
   drop.name = "Zoe";
   game.WriteFile("DOOR.SYS", drop.Text());
@@ -164,18 +162,8 @@ TEST(BbsInstall, AGameFolderFromTheInstalledKitPlays) {
 
   DoorProcess d;
   d.StartOnPipes(game.dir, game.dir + "gravlok");
-  ASSERT_TRUE(d.WaitFor(kQuestion)) << d.seen;
-  d.Send("n");
-  ASSERT_TRUE(d.WaitFor("Is your BBS user-name 1 word? (y/n)")) << d.seen;
-  d.Send("y");
-  ASSERT_TRUE(d.WaitFor("What would you like for an alias?:")) << d.seen;
-  d.Send("Sparrow\r");
-  ASSERT_TRUE(d.WaitFor("Rule Which Land?: (1-5)")) << d.seen;
-  d.Send("3");
-  ASSERT_TRUE(d.WaitFor(kQuestion, 30000, 2)) << d.seen;
-  d.Send("y");
-  ASSERT_TRUE(d.WaitFor(kMenu)) << d.seen;
-  d.Send("g");
+  EnrolAndQuit(d, "Sparrow", "3", kMenu);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(d.Finish(), 0) << d.seen;
   EXPECT_EQ(SplitCrLf(game.ReadFile("Zoe.dat")).at(1), "land3");
 }

@@ -9,15 +9,19 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "door/platform/platform.h"
 #include "door/base/doorvars.h"
+#include "door/platform/platform.h"
+#include "door/platform/shell.h"
 #include "game/gravlok.h"
+#include "game/maintenance.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 std::function<void()> currentBody;
 void BodyTrampoline() { currentBody(); }
+// The harness whose command runs: its standard output, error and input.
+DoorHarness* commandHarness = nullptr;
 
 // The program's arguments as a C argv, program path first.
 struct Argv {
@@ -55,6 +59,10 @@ DoorHarness::DoorHarness() {
 }
 
 DoorHarness::~DoorHarness() {
+  // The services of this world go with it: nothing may reach them afterwards.
+  if (gLine == &world.line) gLine = nullptr;
+  if (gClock == &world.clock) gClock = nullptr;
+  if (gKeyboard == &world.keyboard) gKeyboard = nullptr;
   std::error_code ec;
   fs::remove_all(dir, ec);
 }
@@ -109,6 +117,29 @@ int DoorHarness::RunMain(const std::function<void()>& body, const std::vector<st
   int code = RunDoor(a.argc(), a.argv(), BodyTrampoline);
   if (!oldCwd_.empty() && ::chdir(oldCwd_.c_str()) != 0) throw std::runtime_error("chdir back failed");
   currentBody = nullptr;
+  return code;
+}
+
+int DoorHarness::RunCommand(const std::vector<std::string>& args) {
+  Argv a(dir + "gravlok", args);
+  commandHarness = this;
+  ShellOut = [](std::string_view text) { commandHarness->shellOut.append(text); };
+  ShellErr = [](std::string_view text) { commandHarness->shellErr.append(text); };
+  ShellLine = []() -> std::optional<std::string> {
+    auto& typed = commandHarness->shellTyped;
+    if (typed.empty()) return std::nullopt;
+    std::string line = typed.front();
+    typed.erase(typed.begin());
+    return line;
+  };
+  if (::chdir(dir.c_str()) != 0) throw std::runtime_error("chdir failed");
+  int code = SysopCommand(a.argc(), a.argv());
+  if (!oldCwd_.empty() && ::chdir(oldCwd_.c_str()) != 0)
+    throw std::runtime_error("chdir back failed");
+  ShellOut = RealShellOut;
+  ShellErr = RealShellErr;
+  ShellLine = RealShellLine;
+  commandHarness = nullptr;
   return code;
 }
 

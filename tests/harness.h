@@ -52,6 +52,13 @@ class DoorHarness {
   int RunMain(const std::function<void()>& body, const std::vector<std::string>& args = {},
               bool withLine = true);
 
+  // Runs the sysop's command of these arguments as the program "gravlok" in
+  // the game folder, standard output and error caught in shellOut and
+  // shellErr, the lines of shellTyped as standard input. Returns the exit code.
+  int RunCommand(const std::vector<std::string>& args);
+  std::string shellOut, shellErr;
+  std::vector<std::string> shellTyped;
+
   // A row of the local screen, trailing blanks removed.
   std::string Row(int r) const;
   // The whole local screen, rows joined with "\n", trailing blank rows removed.

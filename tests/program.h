@@ -352,6 +352,34 @@ class DoorProcess {
   bool fossil_ = true;
 };
 
+// A new caller answers "n", enrols with a one-word name, that alias and that
+// land, answers "y" when asked again and quits with "g" at the main menu
+// (menu: a text of its screen).
+inline void EnrolAndQuit(DoorProcess& d, const std::string& alias, const std::string& land,
+                         const std::string& menu) {
+  ASSERT_TRUE(d.WaitFor(kQuestion)) << d.seen;
+  d.Send("n");
+  ASSERT_TRUE(d.WaitFor("Is your BBS user-name 1 word? (y/n)")) << d.seen;
+  d.Send("y");
+  ASSERT_TRUE(d.WaitFor("What would you like for an alias?:")) << d.seen;
+  d.Send(alias + "\r");
+  ASSERT_TRUE(d.WaitFor("Rule Which Land?: (1-5)")) << d.seen;
+  d.Send(land);
+  ASSERT_TRUE(d.WaitFor(kQuestion, 30000, 2)) << d.seen;
+  d.Send("y");
+  ASSERT_TRUE(d.WaitFor(menu)) << d.seen;
+  d.Send("g");
+}
+
+// make install of the built program into a temporary root (DESTDIR), prefix
+// /usr/local; make's output in root + "make.out". True when it succeeded.
+inline bool MakeInstall(const std::string& root) {
+  const std::string make =
+      "make -s -C " GRAVLOK_SOURCE_DIR " install BUILD=" GRAVLOK_BUILD_DIR " DESTDIR=" + root +
+      " PREFIX=/usr/local > " + root + "make.out 2>&1";
+  return std::system(make.c_str()) == 0;
+}
+
 // A game folder: DOOR.SYS, small screens, newday.dat, the caller's player file,
 // and the program linked in as "gravlok" (its logs go beside it).
 class GameFolder {

@@ -136,13 +136,13 @@ struct GameModel {
 };
 
 // The folder holds exactly the model's files, nothing more (the linked
-// program aside).
+// program and the score bulletin aside: bulletin_test.cpp checks that).
 void ExpectFolder(const DoorHarness& h, GameModel& g) {
   g.Sync();
   std::set<std::string> seen;
   for (const auto& e : fs::directory_iterator(h.dir)) {
     const std::string name = e.path().filename().string();
-    if (name == "gravlok") continue;
+    if (name == "gravlok" || name == "scores.ans" || name == "scores.txt") continue;
     seen.insert(name);
     const auto it = g.files.find(name);
     if (it == g.files.end()) {

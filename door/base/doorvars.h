@@ -69,6 +69,9 @@ struct DoorVars {
   // before the termination message (the console registers its ClearScreen;
   // until then nothing is cleared).
   Hook SavedExitProc = nullptr;
+  // A line that a termination's report adds below its own, in the log and
+  // on the local screen (the /P path that is not there); empty: none.
+  Str<255> TerminationNote;
   Hook ClearScreenHook = NoHook;
 };
 inline DoorVars Door;

@@ -161,9 +161,16 @@ void Trapexit() {
       return;
     }
     const std::string line = ReportPrefix() + TerminationLogText(code);
-    WriteReport(".ERR", {line});
+    const std::string note =
+        Door.TerminationNote.empty() ? "" : ReportPrefix() + Door.TerminationNote;
+    if (note.empty())
+      WriteReport(".ERR", {line});
+    else
+      WriteReport(".ERR", {line, note});
     if (code >= 1 && code <= 9) PrintLocal(line);
     ShowTermination(static_cast<uint8_t>(code));
+    // Below the termination message, so that it stays on the screen.
+    if (!note.empty()) PrintLocal(note);
     ExitPause(1000);
     ErrorAddr = {};
     return;

@@ -33,6 +33,7 @@ constexpr const char* kModules[] = {
     "screen_tty.cpp",  "tty.cpp",       "sharedfile.cpp", "utf8.cpp",         "chat.cpp",
     "door.cpp",        "line.cpp",      "line_fd.cpp",    "line_listen.cpp",  "line_select.cpp",
     "line_serial.cpp", "line_tcp.cpp",  "telnet.cpp",     "keydecoder.cpp",   "textreader.cpp",   "ansiparse.cpp",
+    "shell.cpp",       "bulletin.cpp",  "maintenance.cpp", "droplayouts.cpp",
 };
 
 // A run-time error for an exception that reached the termination mechanism:

@@ -12,6 +12,7 @@
 #include "door/platform/platform.h"
 #include "door/base/debuglog.h"
 #include "door/base/doorvars.h"
+#include "door/base/droplayouts.h"
 #include "door/session/startup.h"
 #include "door/base/termination.h"
 #include "door/base/text.h"
@@ -19,10 +20,11 @@
 
 namespace {
 
-enum class Layout { kGap, kRa200, kRa111, kDoor32 };
+enum class Layout { kGap, kRa200, kRa111, kDoor32, kDorinfo, kChain };
 
 constexpr const char* kDoorSys = "door.sys";
 constexpr const char* kDoor32Sys = "door32.sys";
+constexpr const char* kChainTxt = "chain.txt";
 // The most minutes a caller can have: a larger number in the file counts as this.
 constexpr int32_t kMostMinutes = 32767;
 
@@ -123,16 +125,42 @@ void ReadDoor32(const std::vector<std::string>& line) {
   Door.DropNode = Cut(line[11], 3);
 }
 
-// Whether a file name, its folder left out, is DOOR32.SYS in any letter case.
-bool IsDoor32Name(const std::string& path) {
+// The layout a drop file's name announces, its folder left out and any
+// letter case: DOOR32.SYS, DORINFOn.DEF, CHAIN.TXT; anything else is a
+// DOOR.SYS, whose first line tells its layout.
+Layout LayoutOfName(const std::string& path, const std::string& first) {
   std::string::size_type slash = path.rfind('/');
-  return UpperText(slash == std::string::npos ? path : path.substr(slash + 1)) == "DOOR32.SYS";
+  const std::string name = UpperText(slash == std::string::npos ? path : path.substr(slash + 1));
+  if (name == "DOOR32.SYS") return Layout::kDoor32;
+  if (name == "CHAIN.TXT") return Layout::kChain;
+  if (name.size() > 11 && name.rfind("DORINFO", 0) == 0 &&
+      name.compare(name.size() - 4, 4, ".DEF") == 0)
+    return Layout::kDorinfo;
+  return LayoutOf(first);
+}
+
+// The DORINFOn.DEF of a node: its number without leading zeros ("003": 3);
+// node 1 for a node that is none.
+std::string DorinfoName(const std::string& node) {
+  const std::string::size_type digit = node.find_first_not_of('0');
+  const std::string n = digit == std::string::npos ? std::string() : node.substr(digit);
+  return "dorinfo" + (n.empty() ? std::string("1") : n) + ".def";
+}
+
+// The drop files looked for in a folder, in this order: DOOR.SYS,
+// DOOR32.SYS, the node's DORINFOn.DEF, DORINFO1.DEF, CHAIN.TXT.
+std::vector<std::string> SearchOrder(const std::string& node) {
+  std::vector<std::string> names = {kDoorSys, kDoor32Sys, DorinfoName(node)};
+  if (names.back() != "dorinfo1.def") names.push_back("dorinfo1.def");
+  names.push_back(kChainTxt);
+  return names;
 }
 
 // The drop file to read for a path (empty: the current directory; a folder:
-// the drop file in it; else the file itself): DOOR.SYS, or DOOR32.SYS when no
-// DOOR.SYS is there. Ends the program with code 4 when none is found.
-std::string FindDropFile(const std::string& path) {
+// the first of the search order in it; else the file itself). Ends the
+// program with code 4 when none is found; a /P path that is not there, or a
+// folder without a drop file, is named in the log and on the local screen.
+std::string FindDropFile(const std::string& path, const std::string& node) {
   std::string dir;
   if (!path.empty()) {
     if (!IsDirectory(path) && FileExists(path)) {
@@ -141,17 +169,34 @@ std::string FindDropFile(const std::string& path) {
     }
     if (!FileExists(path)) {
       DebugLog("Could not find " + path);
+      Door.TerminationNote = "Drop file path not found : " + path;
       Terminate(kTermNoDropFile);
     }
     dir = CheckDirectory(path);
     DebugLog("Looking for " + dir + kDoorSys);
   }
-  for (const char* file : {kDoorSys, kDoor32Sys}) {
+  for (const std::string& file : SearchOrder(node)) {
     std::string name = dir + file;
     if (FileExists(name)) return name;
     DebugLog("Could not find " + name);
   }
+  if (!path.empty()) Door.TerminationNote = "No drop file in : " + path;
   Terminate(kTermNoDropFile);
+}
+
+// A record of another BBS family's drop file in the door variables.
+void ApplyRecord(const DropRecord& r) {
+  Door.UserName = r.UserName;
+  Door.UserLocation = r.UserLocation;
+  Door.BaudText = r.BaudText;
+  if (!r.BbsName.empty()) Door.BbsName = r.BbsName;
+  if (!r.SysopName.empty()) Door.SysopName = r.SysopName;
+  Door.SecurityLevel = Low16(r.SecurityLevel);
+  Door.TimeLeft = MinutesOf(r.Minutes);
+  Door.AnsiMode = r.AnsiMode;
+  Door.LocalMode = r.LocalMode;
+  Door.ComPort = r.LocalMode ? 0 : PortOf(r.Port);
+  if (Door.LocalMode) DebugLog("Local Mode");
 }
 
 // The caller's line: a line the FOSSIL variable names is the caller's,
@@ -180,7 +225,7 @@ void GetDorinfo(const std::string& node, const std::string& path) {
   Door.DropNode = node;  // the whole node the door runs as (its first two characters lost a digit)
   Door.CommType = kCommNone;
   Door.CommHandle = 0;
-  const std::string name = FindDropFile(path);
+  const std::string name = FindDropFile(path, node);
 
   TextReader file;
   uint16_t code = ReadTextFile(name, file);
@@ -188,7 +233,7 @@ void GetDorinfo(const std::string& node, const std::string& path) {
   // Lines counted from 1; line[0] stays unused.
   std::vector<std::string> line(32);
   line[1] = file.ReadLine(kMaxText);
-  Layout layout = IsDoor32Name(name) ? Layout::kDoor32 : LayoutOf(line[1]);
+  Layout layout = LayoutOfName(name, line[1]);
   int count = 6;
   switch (layout) {
     case Layout::kDoor32:
@@ -206,6 +251,14 @@ void GetDorinfo(const std::string& node, const std::string& path) {
     case Layout::kRa111:
       DebugLog("Door.Sys is RemoteAccess 1.11 Style");
       count = 6;
+      break;
+    case Layout::kDorinfo:
+      DebugLog("Dorinfo.Def");
+      count = 13;
+      break;
+    case Layout::kChain:
+      DebugLog("Chain.Txt");
+      count = 31;
       break;
   }
   for (int i = 2; i <= count; ++i) line[static_cast<std::size_t>(i)] = file.ReadLine(kMaxText);
@@ -225,8 +278,17 @@ void GetDorinfo(const std::string& node, const std::string& path) {
     case Layout::kDoor32:
       ReadDoor32(line);
       break;
+    case Layout::kDorinfo:
+      ApplyRecord(ParseDorinfo({line.begin() + 1, line.begin() + 1 + count}));
+      break;
+    case Layout::kChain:
+      ApplyRecord(ParseChainTxt({line.begin() + 1, line.begin() + 1 + count}));
+      break;
   }
-  DebugLog(layout == Layout::kDoor32 ? "Succesfully read Door32.Sys" : "Succesfully read Door.Sys");
+  DebugLog(std::string("Succesfully read ") + (layout == Layout::kDoor32    ? "Door32.Sys"
+                                               : layout == Layout::kDorinfo ? "Dorinfo.Def"
+                                               : layout == Layout::kChain   ? "Chain.Txt"
+                                                                            : "Door.Sys"));
   SelectCallerLine();
 
   if (Door.ShowDoorInfo && Door.ExtendedInfo) DoorInfoWindow();

@@ -1,4 +1,5 @@
-// The drop-file reader: DOOR.SYS in its three layouts, and DOOR32.SYS.
+// The drop-file reader: DOOR.SYS in its three layouts, DOOR32.SYS,
+// DORINFOn.DEF and CHAIN.TXT.
 #pragma once
 #include <string>
 
@@ -6,7 +7,8 @@
 bool FileExists(const std::string& name);
 
 // Read the drop file and fill the caller's door variables. path is empty
-// (the current directory), a folder (DOOR.SYS in it, else DOOR32.SYS) or the
-// drop file itself (read as DOOR32.SYS when so named). Ends the program with
-// code 4 when there is none.
+// (the current directory), a folder (the first there of DOOR.SYS,
+// DOOR32.SYS, DORINFOn.DEF for the node, DORINFO1.DEF and CHAIN.TXT) or the
+// drop file itself (read by its name: DOOR32.SYS, DORINFOn.DEF, CHAIN.TXT,
+// else as a DOOR.SYS). Ends the program with code 4 when there is none.
 void GetDorinfo(const std::string& node, const std::string& path);
