@@ -337,10 +337,13 @@ const PlayerFileEntry* RulerOf(const std::vector<PlayerFileEntry>& files, const 
   return nullptr;
 }
 
-// Remove a player's file; the DOS error number, 0 when it is gone.
+// Remove a player's file under its lock, so that no battle or save is
+// halfway through it; the DOS error number, 0 when it is gone.
 uint16_t RemovePlayerFile(const std::string& name) {
   if (!PlainFileName(name)) return kDosPathNotFound;
-  return RemoveFile(name + ".dat");
+  FileLock lock;
+  const uint16_t code = LockFile(name + ".dat", lock.fd);
+  return code != kDosOk ? code : RemoveFile(name + ".dat");
 }
 
 // The game files' variables at program load.

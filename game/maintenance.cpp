@@ -445,7 +445,7 @@ std::string KitFolder() {
   const std::string::size_type slash = exe.rfind('/');
   const std::string bin = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
   for (const char* kit : {"../share/gravlok/", "../kit/"}) {
-    const std::string folder = bin + kit;
+    std::string folder = bin + kit;
     if (std::all_of(std::begin(kStarterFiles), std::end(kStarterFiles),
                     [&folder](const char* f) { return EntryExists(folder + f); }))
       return folder;
