@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,6 +90,31 @@ TEST(ToolsProgram, APathThatIsNotThereIsNamedInTheLog) {
   const std::string log = g.h.ReadFile("ERROR001.ERR");
   EXPECT_NE(log.find("   Cannot Find Door.Sys\r\n"), std::string::npos) << log;
   EXPECT_NE(log.find("   Drop file path not found : no/such/node\r\n"), std::string::npos) << log;
+}
+
+// The README's minimal DOOR.SYS for trying the door without a BBS: its
+// commands, run by the shell in a folder of their own, write a drop file
+// that a call plays from.
+TEST(ToolsProgram, TheReadmesDoorSysPlays) {
+  std::ifstream in(GRAVLOK_SOURCE_DIR "/README.md", std::ios::binary);
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t start = readme.find("    mkdir -p /tmp/node1\n");
+  ASSERT_NE(start, std::string::npos);
+  const std::size_t end = readme.find("\n\n", start);
+  std::string commands = readme.substr(start, end - start);
+  GameFolder g(/*withDoorSys=*/false);
+  const std::string node = g.h.dir + "node1";
+  for (std::size_t at; (at = commands.find("/tmp/node1")) != std::string::npos;)
+    commands.replace(at, 10, node);
+  DoorHarness scratch;
+  scratch.WriteFile("readme.sh", commands + "\n");
+  const Ran made = Shell(g.h.dir, "sh " + scratch.dir + "readme.sh", scratch);
+  ASSERT_EQ(made.code, 0) << commands << made.err;
+  EXPECT_EQ(SplitCrLf(g.h.ReadFile("node1/DOOR.SYS")).size(), 21u);
+  DoorProcess d;
+  d.args = {"/P" + node};
+  d.StartOnPipes(g.h.dir, g.program);
+  PlayToTheMenuAndOut(d, g);
 }
 
 // The [prog:] command line of the kit's install-xtrn.ini.
