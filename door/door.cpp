@@ -107,6 +107,7 @@ std::optional<std::string> ShellReadLine() { return ShellLine(); }
 
 // Run a sysop's command inside the termination mechanism; its run-time error.
 uint16_t RunCommand(Hook body) {
+  IgnoreFileSizeSignal();
   ExitProc = nullptr;
   RunProgram(body);
   if (!ErrorAddr.set) return 0;

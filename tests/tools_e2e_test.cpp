@@ -92,6 +92,29 @@ TEST(ToolsProgram, APathThatIsNotThereIsNamedInTheLog) {
   EXPECT_NE(log.find("   Drop file path not found : no/such/node\r\n"), std::string::npos) << log;
 }
 
+// A file that cannot be written (the file-size limit of ulimit -f) ends a
+// command with a message and exit code 3; the old file stays whole, no
+// temporary file is left and no log is written.
+TEST(ToolsProgram, AFailedWriteIsSaidAndLeavesTheOldFile) {
+  DoorHarness game, scratch;
+  const std::string lands =
+      CrLf({"3", "North", "", "East", "", "South", "", "West", "", "Mid", ""});
+  game.WriteFile("lands.dat", lands);
+  game.WriteFile("list.dat", "");
+  ASSERT_EQ(::symlink(GRAVLOK_BINARY, (game.dir + "gravlok").c_str()), 0);
+  // Its standard error through a pipe, which the limit does not cut.
+  const Ran r =
+      Shell(game.dir,
+            "bash -c 'set -o pipefail; (ulimit -f 0; exec ./gravlok --check --repair) 2>&1 | "
+            "cat >&2'",
+            scratch);
+  EXPECT_EQ(r.code, 3);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "gravlok: writing lands.dat failed: I/O ERROR : Disk write error\n");
+  EXPECT_EQ(game.ReadFile("lands.dat"), lands);
+  EXPECT_EQ(Names(game.dir), (std::vector<std::string>{"gravlok", "lands.dat", "list.dat"}));
+}
+
 // The README's minimal DOOR.SYS for trying the door without a BBS: its
 // commands, run by the shell in a folder of their own, write a drop file
 // that a call plays from.

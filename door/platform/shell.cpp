@@ -60,6 +60,9 @@ std::optional<std::string> RealShellLine() {
   }
 }
 
+// SIGXFSZ ignored: a write beyond the file-size limit fails with EFBIG.
+void IgnoreFileSizeSignal() { ::signal(SIGXFSZ, SIG_IGN); }
+
 // The entries of a folder.
 std::vector<std::string> FolderEntries(const std::string& folder) {
   std::vector<std::string> names;

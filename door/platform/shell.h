@@ -17,6 +17,10 @@ void RealShellErr(std::string_view text);
 extern std::optional<std::string> (*ShellLine)();
 std::optional<std::string> RealShellLine();
 
+// A write beyond the file-size limit (ulimit -f) fails as a write error
+// instead of ending the process with SIGXFSZ, as it does for the door.
+void IgnoreFileSizeSignal();
+
 // The names of a folder's entries ("." and ".." left out), unsorted; empty
 // when the folder cannot be read.
 std::vector<std::string> FolderEntries(const std::string& folder);
