@@ -90,7 +90,7 @@ std::string ScoresText(const LandTable& table, const std::vector<PlayerFileEntry
 // Write both bulletin files from the game's files.
 uint16_t WriteScoreBulletin() {
   LandTable table;
-  if (!EntryExists("lands.dat")) return kDosFileNotFound;
+  if (!EntryExists(kLandFile)) return kDosFileNotFound;
   if (!ReadLandFile(table)) return kIoBadNumber;
   const std::vector<PlayerFileEntry> files = ReadPlayerFiles();
   const uint16_t code = ReplaceFile(kAnsiFile, ScoresAnsi(table, files));

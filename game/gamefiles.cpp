@@ -9,9 +9,6 @@
 
 namespace {
 
-constexpr const char* kNewDayFile = "newday.dat";
-constexpr const char* kListFile = "list.dat";
-constexpr const char* kLandFile = "lands.dat";
 constexpr const char* kLandKeys[5] = {"land1", "land2", "land3", "land4", "land5"};
 
 // The open "lands.dat" whose lock is held, or -1.

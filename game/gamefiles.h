@@ -8,6 +8,11 @@
 
 #include "door/door.h"
 
+// The game's own files in the game folder.
+inline constexpr const char* kNewDayFile = "newday.dat";
+inline constexpr const char* kListFile = "list.dat";
+inline constexpr const char* kLandFile = "lands.dat";
+
 struct PlayerRecord {
   Text Alias;
   Text LandKey;

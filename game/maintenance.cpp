@@ -16,10 +16,8 @@
 
 namespace {
 
-constexpr const char* kLandFile = "lands.dat";
-constexpr const char* kListFile = "list.dat";
 // The kit's starter data, which a new game copies.
-constexpr const char* kStarterFiles[] = {"lands.dat", "list.dat", "newday.dat"};
+constexpr const char* kStarterFiles[] = {kLandFile, kListFile, kNewDayFile};
 
 // A switch of the sysop's commands and its line of the usage text.
 struct Switch {
