@@ -189,6 +189,7 @@ TEST_F(StdioLineTest, DoorSendingToAFullBrokenOutputEndsAsCarrierLost) {
     spent = h.world.now_ms - t0;
     DoorTick();
   });
+  gLine = nullptr;  // the line of this test ends with it
   EXPECT_EQ(code, 1);
   EXPECT_LT(spent, 5000);
 }
