@@ -6,6 +6,7 @@
 #include "door/base/doorvars.h"
 #include "door/base/termination.h"
 #include "door/console/console.h"
+#include "door/console/keys.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
 #include "door/session/dropfile.h"
@@ -92,3 +93,6 @@ void UserHotkeysOn(bool on) { Console.UserKeysOn = on; }
 
 // The status line on or off.
 void ShowStatusLine(bool on) { Sysop.StatusLineOn = on; }
+
+// The clock tick's watchdogs, at once.
+void WatchCall() { DoorTick(); }

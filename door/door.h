@@ -105,3 +105,7 @@ void UnlockFile(int& lock);
 bool EntryExists(const std::string& path);
 // Whether two file names name one file: letter case ignored.
 bool SameFileName(std::string_view a, std::string_view b);
+
+// Run the watchdogs of the clock tick now: a caller who has hung up, or whose
+// time is used up, ends the call here rather than at the next output.
+void WatchCall();
