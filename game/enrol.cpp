@@ -46,10 +46,19 @@ void SayClaimed(const LandTable& table, int n) {
   Pause(2000);
 }
 
+// Whether every land of the table has a ruler.
+bool NoLandFree(const LandTable& table) {
+  for (const Text& ruler : table.LandRuler)
+    if (ruler.empty()) return false;
+  return true;
+}
+
 // The claim loop: the land table until the caller picks a free land.
-// Returns its index (0 to 4).
+// Returns its index (0 to 4). A table without a free land ends the call as
+// a full game does.
 int ChooseLand(const LandTable& table) {
   for (;;) {
+    if (NoLandFree(table)) RefuseFullGame();
     ShowLandTable(table);
     WriteLine(0, 0, 0, "");
     WriteLine(0, 0, 0, "");
@@ -83,8 +92,9 @@ Claim SecureLand(LandTable& table, int n, const PlayerRecord& newPlayer) {
   // line an earlier call left is not added twice.
   const bool listed = PlayerListed(UserName());
   if (PlayerFileExists(UserName())) return Claim::Playing;
+  // A full game first: a caller who lost the last land has none to go back to.
+  if (table.PlayerCount == 5 || NoLandFree(table)) return Claim::Full;
   if (!table.LandRuler[n].empty()) return Claim::Taken;
-  if (table.PlayerCount == 5) return Claim::Full;
   SavePlayer(UserName(), newPlayer);
   table.PlayerCount = Add16(table.PlayerCount, 1);
   table.LandRuler[n] = newPlayer.Alias;
