@@ -67,26 +67,19 @@ class EnrolRaceTest : public ::testing::Test {
   void TearDown() override { BeforeLockHook = nullptr; }
 };
 
-// Another node writes its claim of land 3 while this caller is between
-// reading the table and taking the lock.
-void OtherNodeClaimsLand3() {
+// Another node's new ruler takes land n (from 1) meanwhile, the count
+// raised by one.
+void OtherNodeRules(int n, const char* alias) {
   BeforeLockHook = nullptr;
   LandTable t;
   ReadLandTable(t);
   t.PlayerCount = Add16(t.PlayerCount, 1);
-  t.LandRuler[2] = "Other";
+  t.LandRuler[n - 1] = alias;
   WriteLandTable(t);
 }
-
-// Another node claims the last land, 5, meanwhile.
-void OtherNodeClaimsLand5() {
-  BeforeLockHook = nullptr;
-  LandTable t;
-  ReadLandTable(t);
-  t.PlayerCount = Add16(t.PlayerCount, 1);
-  t.LandRuler[4] = "Other";
-  WriteLandTable(t);
-}
+void OtherNodeClaimsLand3() { OtherNodeRules(3, "Other"); }
+void OtherNodeClaimsLand5() { OtherNodeRules(5, "Other"); }
+void OtherNodeRulesAsAlpha() { OtherNodeRules(1, "Alpha"); }
 
 // Other nodes fill the game meanwhile.
 void OtherNodesFillTheGame() {
@@ -110,6 +103,24 @@ TEST_F(EnrolRaceTest, ClaimTakenMeanwhileSendsTheCallerBackToTheClaimLoop) {
   EXPECT_EQ(h.ReadFile("lands.dat"), Lands(2, {"", "", "Other", "Alpha", ""}));
   EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Alpha", 4, "Dave"));
   EXPECT_EQ(Game.LandOwned, (std::array<bool, 5>{false, false, false, true, false}));
+}
+
+// An alias another node's new ruler took meanwhile, in another letter case,
+// is asked for again once the table is read under the lock; then the land.
+TEST_F(EnrolRaceTest, AliasTakenMeanwhileIsAskedForAgain) {
+  DoorHarness h;
+  Prepare(h);
+  Caller(h, "Dave");
+  ClaimScript(h, "alpha", {"n", "y", "", "3", "Beta\r", "3", "y", "g"});
+  BeforeLockHook = OtherNodeRulesAsAlpha;
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_TRUE(
+      InOrder(h.world.sent, {"WRITING USER FILE!!", "Sorry! That Alias Is Already In Use!",
+                             "What would you like for an alias?:", "Rule Which Land?: (1-5)",
+                             "Ok! You Now Are The Ruler Of: South"}));
+  EXPECT_EQ(h.ReadFile("lands.dat"), Lands(2, {"Alpha", "", "Beta", "", ""}));
+  EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Beta", 3, "Dave"));
+  EXPECT_EQ(h.ReadFile("list.dat"), "Dave\r\n");
 }
 
 TEST_F(EnrolRaceTest, GameFilledMeanwhileIsRefusedWithoutAPlayerFile) {
