@@ -6,10 +6,12 @@
 #include "door/base/doorvars.h"
 #include "door/base/termination.h"
 #include "door/console/console.h"
+#include "door/console/keys.h"
 #include "door/console/output.h"
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
+#include "door/platform/sharedfile.h"
 #include "door/platform/shell.h"
 #include "door/session/dropfile.h"
 #include "door/sysop/sysop.h"
@@ -30,6 +32,11 @@ void SetHotkey(HotkeySlot (&table)[kHotkeySlots], std::string_view key, Hook han
   slot->Key = std::string(key);
   slot->Handler = handler;
 }
+
+// The lock file of the players in play, in the game's folder.
+constexpr const char* kInPlayFile = "inplay.lck";
+// The open lock file that holds this node's player, or -1.
+int inPlayLock = -1;
 
 }  // namespace
 
@@ -113,4 +120,27 @@ uint16_t RunCommand(Hook body) {
   if (!ErrorAddr.set) return 0;
   ErrorAddr = {};
   return ExitCode == 0 ? static_cast<uint16_t>(kIoWriteError) : ExitCode;
+}
+
+// The clock tick's watchdogs, at once.
+void WatchCall() { DoorTick(); }
+
+// Mark the player as in play here, unless another node plays him.
+bool TakePlayer(const std::string& name) {
+  ReleasePlayer();
+  bool held = false;
+  const uint16_t code = LockKey(kInPlayFile, name, inPlayLock, held);
+  if (code != kDosOk) RunError(code);
+  return held;
+}
+
+// This node's player no longer in play.
+void ReleasePlayer() { UnlockKey(inPlayLock); }
+
+// Whether any node holds a player in play.
+bool AnyPlayerInPlay() {
+  bool any = false;
+  const uint16_t code = AnyKeyLocked(kInPlayFile, any);
+  if (code != kDosOk) RunError(code);
+  return any;
 }

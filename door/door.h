@@ -134,3 +134,19 @@ bool IsDirectory(const std::string& path);
 // directory ("" when it cannot be read).
 std::string ExecutablePath();
 std::string CurrentDirectory();
+
+// Run the watchdogs of the clock tick now: a caller who has hung up, or whose
+// time is used up, ends the call here rather than at the next output.
+void WatchCall();
+
+// One player on one node at a time. TakePlayer marks the player of a BBS
+// name (letter case ignored) as in play on this node until ReleasePlayer or
+// the end of the process (the kernel drops the mark even when the process is
+// killed); it is false, and marks nothing, while another node plays him. The
+// marks are locks in the file "inplay.lck" of the current directory, which
+// is made when missing and is never to be removed. A lock file that cannot
+// be opened ends the program with its run-time error.
+bool TakePlayer(const std::string& name);
+void ReleasePlayer();
+// Whether any node (this one included) plays in the current directory's game now.
+bool AnyPlayerInPlay();

@@ -188,24 +188,26 @@ void Battle() {
   Game.BattleScore = Sub16(Game.BattleScore, BaseLevelPoints(defender.BaseLevel));
   Game.BattleScore = Sub16(Game.BattleScore, ArmyPoints(defender));
 
+  // A caller gone or out of time during the pause leaves before the draw:
+  // nothing of this battle has happened yet.
+  WatchCall();
   Randomize();
   const bool won = Game.BattleScore >= 23 ? Random(10) >= 3 : Random(5) >= 4;
+  // Both sides' losses are drawn and saved before anything of the outcome is
+  // shown, so that a hang-up or the time limit during the result counts the
+  // battle as it was fought.
+  DefenderLosses(defender);
+  SavePlayerChanges(Game.BattleTarget, defenderAtLoad, defender);
+  AttackerLosses(won ? kLossWon : kLossLost);
+  ClearScreen();
   if (!won) {
-    ClearScreen();
     Say(15, "And The Result Is.....");
     Pause(2000);
     ClearScreen();
     ShowAnsiFile("loose.ans");
     Pause(3000);
     ClearScreen();
-    DefenderLosses(defender);
-    SavePlayerChanges(Game.BattleTarget, defenderAtLoad, defender);
-    AttackerLosses(kLossLost);
   } else {
-    ClearScreen();
-    DefenderLosses(defender);
-    SavePlayerChanges(Game.BattleTarget, defenderAtLoad, defender);
-    AttackerLosses(kLossWon);
     Say(15, "And The Result Is......");
     Pause(2000);
     ClearScreen();

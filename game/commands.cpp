@@ -130,14 +130,14 @@ void UpgradeBase() {
   ClearScreen();
   if (Game.Player.BaseLevel == 1) {
     Say(9, "Upgrading Your Base To Level 2 Will Cost $20,000");
-    if (Game.Player.Money >= 20000) {
+    if (Game.Player.Money >= kUpgrades[0].price) {
       Say(11, "Upgrade To Level 2? (y/n)");
       if (GetKey() != 'y') return;
       ClearScreen();
       Say(2, "Upgraded!");
       Game.Player.BaseLevel = 2;
-      Game.Player.BasePoints = Add16(Game.Player.BasePoints, 1000);
-      Pay(20000);
+      Game.Player.BasePoints = Add16(Game.Player.BasePoints, kUpgrades[0].points);
+      Pay(kUpgrades[0].price);
     } else {
       Say(15, kNotEnough);
     }
@@ -147,11 +147,11 @@ void UpgradeBase() {
     Say(3, "Upgrade To Level 3? (y/n)");
     if (GetKey() != 'y') return;
     ClearScreen();
-    if (Game.Player.Money >= 30000) {
+    if (Game.Player.Money >= kUpgrades[1].price) {
       Say(13, "Upgraded!");
       Game.Player.BaseLevel = 3;
-      Game.Player.BasePoints = Add16(Game.Player.BasePoints, 2000);
-      Pay(30000);
+      Game.Player.BasePoints = Add16(Game.Player.BasePoints, kUpgrades[1].points);
+      Pay(kUpgrades[1].price);
     } else {
       Say(15, kNotEnough);
     }

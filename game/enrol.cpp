@@ -11,9 +11,37 @@
 namespace {
 
 constexpr uint8_t kLandColours[5] = {9, 10, 11, 12, 14};
+// What the land table shows for a land without a ruler.
+constexpr const char* kUnowned = "Unowned";
 
 // What became of a claim once the land table was read again under its lock.
-enum class Claim { Secured, Taken, Full, Playing };
+enum class Claim { Secured, Taken, Full, Playing, AliasInUse };
+
+// An alias as a caller reads it in the land table: the blanks around it
+// left out, letter case ignored.
+std::string AliasAsRead(const std::string& alias) {
+  const auto blank = [](char c) { return c == ' ' || Byte(c) == 0xFF; };
+  size_t from = 0, to = alias.size();
+  while (from < to && blank(alias[from])) ++from;
+  while (to > from && blank(alias[to - 1])) --to;
+  return UpperText(alias.substr(from, to - from));
+}
+
+// Whether an alias would read as an empty land's word or as another ruler's alias.
+bool AliasInUse(const std::string& alias, const LandTable& table) {
+  const std::string read = AliasAsRead(alias);
+  if (read == AliasAsRead(kUnowned)) return true;
+  for (const Text& ruler : table.LandRuler)
+    if (!ruler.empty() && AliasAsRead(ruler) == read) return true;
+  return false;
+}
+
+// Tell the caller that his alias cannot be told from another ruler's or
+// from an empty land.
+void SayAliasInUse() {
+  WriteLine(0, 15, 0, "Sorry! That Alias Is Already In Use!");
+  Pause(2000);
+}
 
 // End the call: the game already has five players.
 [[noreturn]] void RefuseFullGame() {
@@ -37,10 +65,19 @@ void SayClaimed(const LandTable& table, int n) {
   Pause(2000);
 }
 
+// Whether every land of the table has a ruler.
+bool NoLandFree(const LandTable& table) {
+  for (const Text& ruler : table.LandRuler)
+    if (ruler.empty()) return false;
+  return true;
+}
+
 // The claim loop: the land table until the caller picks a free land.
-// Returns its index (0 to 4).
+// Returns its index (0 to 4). A table without a free land ends the call as
+// a full game does.
 int ChooseLand(const LandTable& table) {
   for (;;) {
+    if (NoLandFree(table)) RefuseFullGame();
     ShowLandTable(table);
     WriteLine(0, 0, 0, "");
     WriteLine(0, 0, 0, "");
@@ -74,8 +111,11 @@ Claim SecureLand(LandTable& table, int n, const PlayerRecord& newPlayer) {
   // line an earlier call left is not added twice.
   const bool listed = PlayerListed(UserName());
   if (PlayerFileExists(UserName())) return Claim::Playing;
+  // A full game first: a caller who lost the last land has none to go back to.
+  if (table.PlayerCount == 5 || NoLandFree(table)) return Claim::Full;
   if (!table.LandRuler[n].empty()) return Claim::Taken;
-  if (table.PlayerCount == 5) return Claim::Full;
+  // Another node's new ruler may have taken the alias since it was typed.
+  if (AliasInUse(newPlayer.Alias, table)) return Claim::AliasInUse;
   SavePlayer(UserName(), newPlayer);
   table.PlayerCount = Add16(table.PlayerCount, 1);
   table.LandRuler[n] = newPlayer.Alias;
@@ -99,16 +139,23 @@ PlayerRecord NewPlayer(int n) {
   return rec;
 }
 
-// The alias, typed behind its prompt: printable characters only, since
-// every caller who looks at the lands is shown it; asked again while it is
-// empty or blank, which would leave the land looking unowned.
-std::string AskAlias() {
+// The alias, typed behind its prompt (on row 3 of the local screen for the
+// first prompt, else on the row written last): printable characters only,
+// since every caller who looks at the lands is shown it; asked again while
+// it is empty or blank, which would leave the land looking unowned, or
+// while it reads as an empty land's word or another ruler's alias.
+std::string AskAlias(bool first) {
   const char* prompt = "What would you like for an alias?:";
   WriteLine(0, 13, 0, prompt);
-  LocalCursorTo(36, 3);
+  LocalCursorTo(36, first ? 3 : LocalCursorRow() - 1);
   for (;;) {
     std::string alias = InputLine("", kInputPrintable, 20);
-    if (alias.find_first_not_of(' ') != std::string::npos) return alias;
+    if (alias.find_first_not_of(' ') != std::string::npos) {
+      LandTable table;
+      ReadLandTable(table);
+      if (!AliasInUse(alias, table)) return alias;
+      SayAliasInUse();
+    }
     WriteLine(0, 13, 0, prompt);
     LocalCursorTo(36, LocalCursorRow() - 1);
   }
@@ -127,7 +174,7 @@ void ShowLandTable(const LandTable& table) {
   for (int n = 0; n < 5; ++n) {
     LocalCursorTo(23, 3 + n);
     if (table.LandRuler[n].empty())
-      WriteLine(0, 4, 0, "Unowned");
+      WriteLine(0, 4, 0, kUnowned);
     else
       WriteLine(0, 8, 0, table.LandRuler[n]);
   }
@@ -149,7 +196,7 @@ void EnrolPlayer() {
     Pause(3000);
     Terminate(kTermNormal);
   }
-  Game.Player.Alias = AskAlias();
+  Game.Player.Alias = AskAlias(/*first=*/true);
 
   RequirePlainUserName();
   LandTable table;
@@ -170,8 +217,13 @@ void EnrolPlayer() {
       SayAlreadyPlaying();
       return;
     }
-    // Another node claimed the land in the meantime.
     ClearScreen();
+    if (claim == Claim::AliasInUse) {
+      SayAliasInUse();
+      Game.Player.Alias = AskAlias(/*first=*/false);
+      continue;
+    }
+    // Another node claimed the land in the meantime.
     SayClaimed(table, n);
   }
 

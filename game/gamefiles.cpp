@@ -174,16 +174,29 @@ void SavePlayer(const std::string& name, const PlayerRecord& rec) {
   Replace(file, out);
 }
 
-// Add what changed between two records onto base, 16-bit numbers wrapping.
+// Add what changed between two records onto base, 16-bit numbers wrapping;
+// a gift or an upgrade that base shows taken elsewhere is left out.
 void AddChanges(PlayerRecord& base, const PlayerRecord& from, const PlayerRecord& to) {
   const auto number = [](int16_t& b, int16_t f, int16_t t) { b = Add16(b, Sub16(t, f)); };
   if (to.Alias.str() != from.Alias.str()) base.Alias = to.Alias;
   if (to.LandKey.str() != from.LandKey.str()) base.LandKey = to.LandKey;
-  number(base.BaseLevel, from.BaseLevel, to.BaseLevel);
-  number(base.BasePoints, from.BasePoints, to.BasePoints);
+  int16_t money = Sub16(to.Money, from.Money);
+  if (to.BaseLevel != from.BaseLevel && base.BaseLevel != from.BaseLevel) {
+    // The level moved elsewhere since: this call's upgrades are given back.
+    for (const Upgrade& u : kUpgrades)
+      if (u.from >= from.BaseLevel && u.from < to.BaseLevel) money = Add16(money, u.price);
+  } else {
+    number(base.BaseLevel, from.BaseLevel, to.BaseLevel);
+    number(base.BasePoints, from.BasePoints, to.BasePoints);
+  }
   number(base.DaysSurvived, from.DaysSurvived, to.DaysSurvived);
-  number(base.Money, from.Money, to.Money);
-  if (to.GiftFlag != from.GiftFlag) base.GiftFlag = to.GiftFlag;
+  if (from.GiftFlag == 'f' && to.GiftFlag == 't' && base.GiftFlag != 'f') {
+    // The gift was paid elsewhere since.
+    money = Sub16(money, kGiftDollars);
+  } else if (to.GiftFlag != from.GiftFlag) {
+    base.GiftFlag = to.GiftFlag;
+  }
+  base.Money = Add16(base.Money, money);
   for (int kind = 0; kind < kUnitKinds; ++kind)
     number(UnitCount(base, kind), UnitCount(from, kind), UnitCount(to, kind));
   if (to.CallerName.str() != from.CallerName.str()) base.CallerName = to.CallerName;

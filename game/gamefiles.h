@@ -37,6 +37,15 @@ inline constexpr int kUnitKinds = 7;
 int16_t& UnitCount(PlayerRecord& rec, int kind);
 int16_t UnitCount(const PlayerRecord& rec, int kind);
 
+// The base upgrades: the level each starts from, its price and the base
+// points it adds.
+struct Upgrade {
+  int16_t from, price, points;
+};
+inline constexpr Upgrade kUpgrades[] = {{1, 20000, 1000}, {2, 30000, 2000}};
+// The dollars of the warlord's gift that a gift flag "f" holds.
+inline constexpr int16_t kGiftDollars = 5000;
+
 struct LandTable {
   int16_t PlayerCount = 0;
   std::array<Str<20>, 5> LandName;
@@ -70,7 +79,10 @@ bool ReadPlayerFile(const std::string& name, PlayerRecord& rec);
 void SavePlayer(const std::string& name, const PlayerRecord& rec);
 // Add onto base what changed from one record to another: each number gets
 // the difference (16-bit), a text or the flag takes the new value only
-// where it changed.
+// where it changed. Two changes are checked against base first: a gift
+// taken is not paid again when base no longer holds it waiting, and
+// upgrades count only on the level they were bought at (else the level,
+// the points and their prices stay as base has them).
 void AddChanges(PlayerRecord& base, const PlayerRecord& from, const PlayerRecord& to);
 // Write the changes from one record to another into the player file, under
 // the file's lock, onto what the file holds now (AddChanges), so that the

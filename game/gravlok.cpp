@@ -50,6 +50,27 @@ void QuestionLoop() {
   }
 }
 
+// End the call of a player who plays on another node now; nothing of his
+// is read or written.
+[[noreturn]] void RefuseSecondNode() {
+  ClearScreen();
+  WriteLine(0, 15, 0, "Sorry! You Are Already Playing Gravlok On Another Node! Try Again Later!");
+  Pause(3000);
+  Terminate(kTermNormal);
+}
+
+// Holds the caller's player in play for the call; released also when the
+// program ends inside it. A name that cannot name a player file has no
+// player to hold (the call is refused before any file is read).
+struct PlayerInPlay {
+  PlayerInPlay() {
+    if (PlainFileName(UserName()) && !TakePlayer(UserName())) RefuseSecondNode();
+  }
+  ~PlayerInPlay() { ReleasePlayer(); }
+  PlayerInPlay(const PlayerInPlay&) = delete;
+  PlayerInPlay& operator=(const PlayerInPlay&) = delete;
+};
+
 // Save the call's changes of the caller's record and end the call.
 [[noreturn]] void SaveAndQuit() {
   ShowStatusLine(false);
@@ -68,7 +89,7 @@ void QuestionLoop() {
     if (Game.Player.GiftFlag == 'f') {
       WriteLine(0, 9, 0, "The Current Warlord Has Presented $5000 Dollars As A Gift!");
       Pause(3000);
-      Game.Player.Money = Add16(Game.Player.Money, 5000);
+      Game.Player.Money = Add16(Game.Player.Money, kGiftDollars);
       Game.Player.GiftFlag = 't';
       ClearScreen();
     }
@@ -155,6 +176,8 @@ void GravlokMain() {
   SetColor(0, 15, 0);
   ShowStatusLine(true);
   DrawStatusLine();
+  // One node at a time plays a player, from before his first file is read.
+  const PlayerInPlay inPlay;
   Welcome();
   QuestionLoop();
   MainMenu();
@@ -170,4 +193,5 @@ int GravlokProgram(int argc, char** argv) {
 void LoadGameState() {
   Game = {};
   UnlockLandTable();
+  ReleasePlayer();
 }

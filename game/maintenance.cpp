@@ -132,6 +132,15 @@ bool ParseCommand(int argc, char** argv, Command& cmd, int& code) {
   return true;
 }
 
+// A player marked as in play by this command for a scope, as a node marks its caller.
+struct PlayerHold {
+  bool held;
+  explicit PlayerHold(const std::string& name) : held(TakePlayer(name)) {}
+  ~PlayerHold() { ReleasePlayer(); }
+  PlayerHold(const PlayerHold&) = delete;
+  PlayerHold& operator=(const PlayerHold&) = delete;
+};
+
 // A failed command: its message on standard error.
 void Fail(const std::string& text) {
   Err(text);
@@ -232,6 +241,12 @@ void RemovePlayer(const std::string& name) {
   const PlayerFileEntry* player = FindPlayer(files, name);
   if (player == nullptr) return;
   const std::string bbsName = player->Name;
+  // Held while he is removed, so that no node starts him meanwhile.
+  const PlayerHold hold(bbsName);
+  if (!hold.held) {
+    Fail(bbsName + " plays on a node now: nothing changed");
+    return;
+  }
   step = "removing " + bbsName + ".dat";
   if (const uint16_t code = RemovePlayerFile(bbsName); code != kDosOk) {
     Fail(step + ": " + RunErrorText(code));
@@ -494,6 +509,10 @@ void NewGame(bool yes) {
     }
   }
   LandLock lock;
+  if (AnyPlayerInPlay()) {
+    Fail("a node plays the game now: nothing changed; try again when no caller is in it");
+    return;
+  }
   for (const std::string& player : PlayerFileNames()) {
     step = "removing " + player + ".dat";
     if (const uint16_t code = RemovePlayerFile(player); code != kDosOk) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -698,4 +699,126 @@ TEST(AttackMenu, BattleReturnsToTheMainMenu) {
   }));
   EXPECT_NE(RecordText(NewRecord("Raven", "Eve")), f.h.ReadFile("Eve.dat"));
   EXPECT_TRUE(f.h.world.localKeys.empty());
+}
+
+namespace {
+
+// Where a battle's call ended, by what the caller had been shown.
+enum class EndedAt { BeforeTheResult, AtTheResultLine, AtTheOutcomeScreen, AfterTheBattle };
+
+// How the call of one battle ended: its code, where, and whether both files
+// hold the battle (true), neither does (false), or only one (a failure).
+struct BattleEnd {
+  int code = -1;
+  EndedAt at = EndedAt::BeforeTheResult;
+  bool saved = false;
+};
+
+// One battle of Dave against Eve with a worked draw, cut off by cut (run
+// right before the battle); what it left.
+BattleEnd CutBattle(const WorkedBattle& d, const std::function<void(FakeWorld&)>& cut) {
+  BattleFolder f;
+  const Counts army = {9, 9, 9, 9, 9, 9, 9};
+  f.h.WriteFile("Eve.dat", RecordText(WithCounts(NewRecord("Raven", "Eve"), army)));
+  f.h.WriteFile("Dave.dat", RecordText(WithCounts(NewRecord("Blaze", "Dave"), army)));
+  const std::string eveBefore = f.h.ReadFile("Eve.dat"), daveBefore = f.h.ReadFile("Dave.dat");
+  f.h.world.randomNumber = d.seed;
+  size_t from = 0;
+  BattleEnd end;
+  end.code = f.h.RunMain([&] {
+    PlainCaller();
+    Door.AnsiMode = true;  // every clear screen is output that looks at the line
+    Game.Player = WithCounts(NewRecord("Blaze", "Dave"), army);
+    Game.PlayerAtLoad = Game.Player;
+    Game.BattleTarget = "Eve";
+    from = f.h.world.sent.size();
+    cut(f.h.world);
+    Battle();
+  });
+  const std::string sent = f.h.world.sent.substr(std::min(from, f.h.world.sent.size()));
+  const bool won = d.seed == kWonAtSeed26.seed;
+  if (sent.find(won ? "WIN" : "LOOSE") != std::string::npos)
+    end.at = end.code == 0 ? EndedAt::AfterTheBattle : EndedAt::AtTheOutcomeScreen;
+  else if (sent.find("And The Result Is") != std::string::npos)
+    end.at = EndedAt::AtTheResultLine;
+  const bool eveChanged = f.h.ReadFile("Eve.dat") != eveBefore,
+             daveChanged = f.h.ReadFile("Dave.dat") != daveBefore;
+  EXPECT_EQ(eveChanged, daveChanged) << "one side saved without the other";
+  end.saved = eveChanged && daveChanged;
+  if (end.saved) {
+    EXPECT_EQ(Minus(army, d.defender), FileCounts(f.h.ReadFile("Eve.dat")));
+    EXPECT_EQ(Minus(army, d.attacker), FileCounts(f.h.ReadFile("Dave.dat")));
+  }
+  return end;
+}
+
+// Every end of a call shown any of the result has both sides' losses in
+// their files; ends before the result are found too, and at each point
+// (the result line and its pause; the loss screen, which a lost battle
+// clears again, while a won one writes nothing after its screen).
+void ExpectEveryEndCountsTheBattle(const std::vector<BattleEnd>& ends, int code, bool lost) {
+  std::array<int, 4> at{};
+  for (const BattleEnd& e : ends) {
+    ++at[static_cast<int>(e.at)];
+    if (e.at == EndedAt::AfterTheBattle) {
+      EXPECT_EQ(0, e.code);
+    } else {
+      EXPECT_EQ(code, e.code);
+    }
+    if (e.at != EndedAt::BeforeTheResult) {
+      EXPECT_TRUE(e.saved) << "ended at " << static_cast<int>(e.at);
+    }
+  }
+  for (int a = 0; a < (lost ? 3 : 2); ++a) EXPECT_GT(at[a], 0) << "no call ended at point " << a;
+}
+
+}  // namespace
+
+// A caller who hangs up once the outcome is drawn keeps the battle: his
+// losses and the defender's are in their files, whichever byte of the
+// result he hangs up at (after a lost battle both files kept their armies:
+// the losses were drawn only after the result line, its pause and the
+// loss screen).
+TEST(BattleSave, AHangUpAtAnyByteOfTheResultCountsTheBattle) {
+  for (const WorkedBattle& d : {kLostAtSeed0, kWonAtSeed26}) {
+    SCOPED_TRACE(d.seed);
+    std::vector<BattleEnd> ends;
+    for (size_t bytes = 0;; ++bytes) {
+      ends.push_back(
+          CutBattle(d, [&](FakeWorld& w) { w.carrierDropAfterBytes = w.sent.size() + bytes; }));
+      if (ends.back().at == EndedAt::AfterTheBattle) break;
+      ASSERT_LT(bytes, 400u);
+    }
+    ExpectEveryEndCountsTheBattle(ends, kTermCarrierLost, d.seed == kLostAtSeed0.seed);
+  }
+}
+
+// The same for a hang-up at any moment of the battle's pauses, and for the
+// time limit falling at any moment: the call ends at the next output, and
+// one that ends before the outcome is drawn leaves both files as they were.
+TEST(BattleSave, AHangUpOrTheTimeLimitAtAnyMomentCountsTheBattle) {
+  for (const WorkedBattle& d : {kLostAtSeed0, kWonAtSeed26}) {
+    for (const bool timeLimit : {false, true}) {
+      SCOPED_TRACE(std::to_string(d.seed) + (timeLimit ? " time limit" : " hang-up"));
+      std::vector<BattleEnd> ends;
+      for (int64_t ms = 0; ms <= 9000; ms += 250) {
+        ends.push_back(CutBattle(d, [&](FakeWorld& w) {
+          if (!timeLimit) {
+            w.carrierDropAt = w.now_ms + ms;
+            return;
+          }
+          // The last minute of the call ends ms into the battle.
+          w.now_ms = 30000 - ms;  // the clock starts at 10:00:30
+          Console.LastMinuteStamp = 10 * 60;
+          Door.TimeLeft = 1;
+        }));
+        // Up to the end of "The Battle Begins!" nothing is drawn: nothing changes.
+        if (ms <= 3000) {
+          EXPECT_FALSE(ends.back().saved) << ms;
+        }
+      }
+      ExpectEveryEndCountsTheBattle(ends, timeLimit ? kTermTimeLimit : kTermCarrierLost,
+                                    d.seed == kLostAtSeed0.seed);
+    }
+  }
 }

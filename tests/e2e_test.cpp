@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "door/base/doorvars.h"
 #include "tests/harness.h"
@@ -248,6 +250,45 @@ TEST(EndToEnd, SigtermWhileTheSysopsTerminalIsStalled) {
     ::tcflow(pty.slave, TCOON);
   }
   pty.ExpectModeAsBefore();
+}
+
+// A caller who hangs up as soon as the result line comes (on pipes, the
+// built program) leaves both sides' losses in their files, whatever the
+// outcome (after a lost battle both kept their armies).
+TEST(EndToEnd, HangUpAtTheBattlesResultKeepsItsLosses) {
+  GameFolder g;
+  for (const char* screen : {"war.ans", "win.ans", "loose.ans"})
+    g.h.WriteFile(screen, "SCREEN\r\n");
+  g.h.WriteFile("list.dat", "DAVE\r\nEve\r\n");
+  const Lines nines(7, "9");
+  for (const std::string name : {"DAVE", "Eve"}) {
+    Lines rec = {name == "Eve" ? "Raven" : "Blaze",
+                 name == "Eve" ? "land2" : "land1",
+                 "1",
+                 "0",
+                 "0",
+                 "10000",
+                 "t"};
+    rec.insert(rec.end(), nines.begin(), nines.end());
+    rec.push_back(name);
+    g.h.WriteFile(name + ".dat", CrLf(rec));
+  }
+  const std::string daveBefore = g.h.ReadFile("DAVE.dat"), eveBefore = g.h.ReadFile("Eve.dat");
+  DoorProcess d;
+  d.StartOnPipes(g.h.dir, g.program);
+  for (const auto& [wait, key] : std::vector<std::pair<std::string, std::string>>{
+           {kQuestion, "y"}, {kMenuMark, "a"}, {"Attack Menu", "2"}, {"Which Realm?", "2"}}) {
+    ASSERT_TRUE(d.WaitFor(wait)) << d.seen;
+    d.Send(key);
+  }
+  ASSERT_TRUE(d.WaitFor("And The Result Is")) << d.seen;
+  d.HangUp();
+  EXPECT_EQ(d.Finish(), 1);
+  // Seven draws of nothing come once in 280,000 battles for the defender,
+  // and less often for the attacker.
+  EXPECT_NE(g.h.ReadFile("Eve.dat"), eveBefore);
+  EXPECT_NE(g.h.ReadFile("DAVE.dat"), daveBefore);
+  EXPECT_EQ(SplitCrLf(g.h.ReadFile("DAVE.dat")).size(), 15u);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kKeyGap = 10000;
 const char* const kTaken3 = " has already claimed that land!";
+const char* const kFull = "Sorry! There are already 5 players playing! Try Again Later!";
 
 // The land table file with the five names of the test game.
 std::string Lands(int count, const std::vector<std::string>& rulers) {
@@ -56,9 +57,9 @@ void Caller(DoorHarness& h, const std::string& name) {
 // A caller who answers "n", types the alias, wants land 3 and, when that is
 // taken, land 4; then "y" and "g". A caller who got land 3 reads the "4" at
 // the question, which asks again.
-void ClaimScript(DoorHarness& h, const std::string& alias) {
-  for (const std::string k : {"n", "y", "", "3", "4", "y", "g"})
-    h.world.Caller(k.empty() ? alias + "\r" : k, kKeyGap);
+void ClaimScript(DoorHarness& h, const std::string& alias,
+                 const std::vector<std::string>& keys = {"n", "y", "", "3", "4", "y", "g"}) {
+  for (const std::string& k : keys) h.world.Caller(k.empty() ? alias + "\r" : k, kKeyGap);
 }
 
 class EnrolRaceTest : public ::testing::Test {
@@ -66,16 +67,19 @@ class EnrolRaceTest : public ::testing::Test {
   void TearDown() override { BeforeLockHook = nullptr; }
 };
 
-// Another node writes its claim of land 3 while this caller is between
-// reading the table and taking the lock.
-void OtherNodeClaimsLand3() {
+// Another node's new ruler takes land n (from 1) meanwhile, the count
+// raised by one.
+void OtherNodeRules(int n, const char* alias) {
   BeforeLockHook = nullptr;
   LandTable t;
   ReadLandTable(t);
   t.PlayerCount = Add16(t.PlayerCount, 1);
-  t.LandRuler[2] = "Other";
+  t.LandRuler[n - 1] = alias;
   WriteLandTable(t);
 }
+void OtherNodeClaimsLand3() { OtherNodeRules(3, "Other"); }
+void OtherNodeClaimsLand5() { OtherNodeRules(5, "Other"); }
+void OtherNodeRulesAsAlpha() { OtherNodeRules(1, "Alpha"); }
 
 // Other nodes fill the game meanwhile.
 void OtherNodesFillTheGame() {
@@ -99,6 +103,24 @@ TEST_F(EnrolRaceTest, ClaimTakenMeanwhileSendsTheCallerBackToTheClaimLoop) {
   EXPECT_EQ(h.ReadFile("lands.dat"), Lands(2, {"", "", "Other", "Alpha", ""}));
   EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Alpha", 4, "Dave"));
   EXPECT_EQ(Game.LandOwned, (std::array<bool, 5>{false, false, false, true, false}));
+}
+
+// An alias another node's new ruler took meanwhile, in another letter case,
+// is asked for again once the table is read under the lock; then the land.
+TEST_F(EnrolRaceTest, AliasTakenMeanwhileIsAskedForAgain) {
+  DoorHarness h;
+  Prepare(h);
+  Caller(h, "Dave");
+  ClaimScript(h, "alpha", {"n", "y", "", "3", "Beta\r", "3", "y", "g"});
+  BeforeLockHook = OtherNodeRulesAsAlpha;
+  EXPECT_EQ(h.Run(), 0);
+  EXPECT_TRUE(
+      InOrder(h.world.sent, {"WRITING USER FILE!!", "Sorry! That Alias Is Already In Use!",
+                             "What would you like for an alias?:", "Rule Which Land?: (1-5)",
+                             "Ok! You Now Are The Ruler Of: South"}));
+  EXPECT_EQ(h.ReadFile("lands.dat"), Lands(2, {"Alpha", "", "Beta", "", ""}));
+  EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Beta", 3, "Dave"));
+  EXPECT_EQ(h.ReadFile("list.dat"), "Dave\r\n");
 }
 
 TEST_F(EnrolRaceTest, GameFilledMeanwhileIsRefusedWithoutAPlayerFile) {
@@ -195,10 +217,12 @@ struct Node {
   int go = -1;
 };
 
-// Start a node process that enrols name with alias on the shared folder.
-// Its exit status: the door's exit code, plus 10 when it was sent back to
-// the claim loop.
-Node StartNode(DoorHarness& h, const std::string& name, const std::string& alias) {
+// Start a node process that enrols name with alias on the shared folder
+// (keys as ClaimScript takes them). Its exit status: the door's exit code,
+// plus 10 when it was sent back to the claim loop, plus 20 when it was told
+// the game is full.
+Node StartNode(DoorHarness& h, const std::string& name, const std::string& alias,
+               const std::vector<std::string>& keys = {"n", "y", "", "3", "4", "y", "g"}) {
   int atLock[2], go[2];
   if (::pipe(atLock) != 0 || ::pipe(go) != 0) return {};
   Caller(h, name);
@@ -208,38 +232,48 @@ Node StartNode(DoorHarness& h, const std::string& name, const std::string& alias
     ::close(go[1]);
     atLockFd = atLock[1];
     goFd = go[0];
-    ClaimScript(h, alias);
+    ClaimScript(h, alias, keys);
     BeforeLockHook = WaitAtTheLock;
     int code = h.Run();
     bool sentBack = h.world.sent.find(kTaken3) != std::string::npos;
-    ::_exit(code + (sentBack ? 10 : 0));
+    bool full = h.world.sent.find(kFull) != std::string::npos;
+    ::_exit(code + (sentBack ? 10 : 0) + (full ? 20 : 0));
   }
   ::close(atLock[1]);
   ::close(go[0]);
   return {pid, atLock[0], go[1]};
 }
 
-TEST_F(EnrolRaceTest, TwoNodesRacingForOneLandBothEnrol) {
-  DoorHarness h;
-  Prepare(h);
-  Node anna = StartNode(h, "Anna", "Alpha");
+// Anna ("Alpha") and Bert ("Bravo") enrol on two node processes with the
+// same keys; both stop at the lock with the table read (Anna has read
+// DOOR.SYS and the table before Bert's DOOR.SYS is written), then both go
+// on. Their exit statuses as StartNode gives them.
+void Race(DoorHarness& h, const std::vector<std::string>& keys, int& annaCode, int& bertCode) {
+  Node anna = StartNode(h, "Anna", "Alpha", keys);
   ASSERT_GT(anna.pid, 0);
   char c;
-  // Anna has read DOOR.SYS and the table before Bert's DOOR.SYS is written.
   ASSERT_EQ(::read(anna.atLock, &c, 1), 1);
-  Node bert = StartNode(h, "Bert", "Bravo");
+  Node bert = StartNode(h, "Bert", "Bravo", keys);
   ASSERT_GT(bert.pid, 0);
   ASSERT_EQ(::read(bert.atLock, &c, 1), 1);
-  // Both read a table with land 3 free; now both go for the lock.
   ASSERT_EQ(::write(anna.go, "g", 1), 1);
   ASSERT_EQ(::write(bert.go, "g", 1), 1);
-
   int annaStatus = 0, bertStatus = 0;
   ASSERT_EQ(::waitpid(anna.pid, &annaStatus, 0), anna.pid);
   ASSERT_EQ(::waitpid(bert.pid, &bertStatus, 0), bert.pid);
+  for (int fd : {anna.atLock, anna.go, bert.atLock, bert.go}) ::close(fd);
   ASSERT_TRUE(WIFEXITED(annaStatus));
   ASSERT_TRUE(WIFEXITED(bertStatus));
-  const int annaCode = WEXITSTATUS(annaStatus), bertCode = WEXITSTATUS(bertStatus);
+  annaCode = WEXITSTATUS(annaStatus);
+  bertCode = WEXITSTATUS(bertStatus);
+}
+
+TEST_F(EnrolRaceTest, TwoNodesRacingForOneLandBothEnrol) {
+  DoorHarness h;
+  Prepare(h);
+  int annaCode = -1, bertCode = -1;
+  // Both read a table with land 3 free, then both go for the lock.
+  ASSERT_NO_FATAL_FAILURE(Race(h, {"n", "y", "", "3", "4", "y", "g"}, annaCode, bertCode));
   // Exactly one got land 3; the other was sent back and took land 4.
   ASSERT_TRUE((annaCode == 0 && bertCode == 10) || (annaCode == 10 && bertCode == 0))
       << annaCode << " " << bertCode;
@@ -252,7 +286,68 @@ TEST_F(EnrolRaceTest, TwoNodesRacingForOneLandBothEnrol) {
   EXPECT_EQ(h.ReadFile("list.dat"), annaWon ? "Anna\r\nBert\r\n" : "Bert\r\nAnna\r\n");
   for (const auto& e : fs::directory_iterator(h.dir))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
-  for (int fd : {anna.atLock, anna.go, bert.atLock, bert.go}) ::close(fd);
+}
+
+// Four players and land 5 free: two callers press "5" together, both having
+// read the table before either took the lock. One rules land 5; the other's
+// call ends as a full game's does, with no file of his (he was put back at
+// the land question with no land free, and every key was refused).
+TEST_F(EnrolRaceTest, TheCallerWhoLosesTheLastLandEndsAsInAFullGame) {
+  DoorHarness h;
+  Prepare(h);
+  h.WriteFile("lands.dat", Lands(4, {"P1", "P2", "P3", "P4", ""}));
+  h.WriteFile("list.dat", "A\r\nB\r\nC\r\nD\r\n");
+  int annaCode = -1, bertCode = -1;
+  ASSERT_NO_FATAL_FAILURE(Race(h, {"n", "y", "", "5", "y", "g"}, annaCode, bertCode));
+  // The loser's call ends with the full game's code 0, never put back.
+  ASSERT_TRUE((annaCode == 0 && bertCode == 20) || (annaCode == 20 && bertCode == 0))
+      << annaCode << " " << bertCode;
+  const bool annaWon = annaCode == 0;
+  const std::string winner = annaWon ? "Anna" : "Bert", loser = annaWon ? "Bert" : "Anna";
+  EXPECT_EQ(h.ReadFile("lands.dat"),
+            Lands(5, {"P1", "P2", "P3", "P4", annaWon ? "Alpha" : "Bravo"}));
+  EXPECT_EQ(h.ReadFile(winner + ".dat"), NewPlayerFile(annaWon ? "Alpha" : "Bravo", 5, winner));
+  EXPECT_FALSE(h.Exists(loser + ".dat"));
+  EXPECT_EQ(h.ReadFile("list.dat"), "A\r\nB\r\nC\r\nD\r\n" + winner + "\r\n");
+}
+
+// The same whatever the order: the last land claimed while the caller looks
+// at the table, with the count raised or left behind, or no land free
+// although the count is below 5. The call ends as a full game's does.
+TEST_F(EnrolRaceTest, NoFreeLandEndsTheLandQuestionAsAFullGame) {
+  struct Case {
+    const char* name;
+    std::string lands;
+    Hook meanwhile;  // another node's write before this caller's lock
+  };
+  const Case cases[] = {
+      {"the last land claimed meanwhile", Lands(4, {"P1", "P2", "P3", "P4", ""}),
+       OtherNodeClaimsLand5},
+      {"the last land claimed, the count left at 4", Lands(3, {"P1", "P2", "P3", "P4", ""}),
+       OtherNodeClaimsLand5},
+      {"every land ruled, the count at 4", Lands(4, {"P1", "P2", "P3", "P4", "P5"}), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorHarness h;
+    Prepare(h);
+    h.WriteFile("lands.dat", c.lands);
+    Caller(h, "Dave");
+    // A caller put back at the land question would be given up for inactivity.
+    ClaimScript(h, "Alpha", {"n", "y", "", "5", "1", "2", "y", "g"});
+    BeforeLockHook = c.meanwhile;
+    const std::string before = c.meanwhile != nullptr ? "" : h.ReadFile("lands.dat");
+    EXPECT_EQ(h.Run(), 0);
+    EXPECT_EQ(Count(h.world.sent, kFull), 1u);
+    EXPECT_EQ(h.world.sent.find(kTaken3), std::string::npos);
+    // A table without a free land is not offered at all.
+    EXPECT_EQ(h.world.sent.find("Rule Which Land?") != std::string::npos, c.meanwhile != nullptr);
+    EXPECT_FALSE(h.Exists("Dave.dat"));
+    EXPECT_EQ(h.ReadFile("list.dat"), "");
+    if (c.meanwhile == nullptr) {
+      EXPECT_EQ(h.ReadFile("lands.dat"), before);
+    }
+  }
 }
 
 }  // namespace

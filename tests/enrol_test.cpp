@@ -336,3 +336,62 @@ TEST(Enrol, LandTableScreenPutsTheOwnersBesideTheirLandsLocally) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kAliasInUse = "Sorry! That Alias Is Already In Use!";
+
+}  // namespace
+
+// An alias that reads as the land table's word for an empty land, or as
+// another ruler's alias, letter case and the blanks around it ignored, is
+// asked for again after a line that says so (they were accepted, so a
+// caller could pose as an empty land or as that ruler); every other alias
+// goes through as before, code page 437 letters, inner blanks and all.
+TEST(Enrol, AliasThatReadsAsAnEmptyLandOrAnotherRulerIsAskedAgain) {
+  struct Case {
+    std::string typed;  // as the caller's terminal sends it
+    bool utf8;          // the caller is on /UTF8
+    bool refused;
+  };
+  // The rulers: "Ace", "Zo\x89" (Zoë in code page 437), "Queen".
+  const Case cases[] = {
+      {"Unowned", false, true},
+      {"UNOWNED", false, true},
+      {"unOWNed", false, true},
+      {" Unowned  ", false, true},
+      {"Ace", false, true},
+      {"ace", false, true},
+      {"ACE", false, true},
+      {"  aCe ", false, true},
+      {"queen", false, true},
+      {"Un\xe2\x80\x8bowned", true, true},  // a zero-width space, which code page 437 lacks
+      {"Zo\x89", false, true},
+      {"ZO\x89", false, true},
+      {"Zo\xc3\xab", true, true},
+      {"Unowned1", false, false},
+      {"Un owned", false, false},
+      {"Unowne", false, false},
+      {"Aces", false, false},
+      {"A ce", false, false},
+      {"Ac\x82", false, false},
+      {"Zo\xc3\xa9", true, false},
+      {"Owned", false, false},
+      {"Queen Ace", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DoorHarness h;
+    Prepare(h, Lands(3, {"Ace", "Zo\x89", "Queen", "", ""}));
+    Keys(h, {"n", "y", c.typed + "\r"});
+    if (c.refused) Keys(h, {"Fresh\r"});
+    Keys(h, {"4", "y", "g"});
+    EXPECT_EQ(h.Run(c.utf8 ? std::vector<std::string>{"/UTF8"} : std::vector<std::string>{}), 0);
+    EXPECT_EQ(Count(h.world.sent, kAliasInUse), c.refused ? 1u : 0u);
+    EXPECT_EQ(Count(h.world.sent, "What would you like for an alias?:"), c.refused ? 2u : 1u);
+    // The one accepted UTF-8 alias, "Zoé", is stored in code page 437.
+    const std::string alias = c.refused ? "Fresh" : c.utf8 ? "Zo\x82" : c.typed;
+    EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile(alias, 4));
+    EXPECT_EQ(h.ReadFile("lands.dat"), Lands(4, {"Ace", "Zo\x89", "Queen", alias, ""}));
+  }
+}

@@ -217,6 +217,7 @@ TEST_F(FossilTest, SendCharTimesOutAfterMoreThan60SecondChanges) {
       SendChar('x');
       exitAt = fresh.world.now_ms;
     });
+    gLine = nullptr;  // the line of this case ends with it
     EXPECT_EQ(code, c.exitCode);
     EXPECT_EQ(exitAt, c.endAt);
     EXPECT_EQ(fresh.world.sent, c.sent);

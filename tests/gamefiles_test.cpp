@@ -265,27 +265,72 @@ TEST(GameFilesSaves, TheChangesOfTwoNodesAddUp) {
   };
   const std::vector<int> tens(7, 10), nines(7, 9);
   const Case cases[] = {
-      {"a battle while he buys a gas launcher", PlayerText("Blaze", 1, 0, 10000, 't', tens), {"y", "b", "7", "q", "g"},
+      {"a battle while he buys a gas launcher",
+       PlayerText("Blaze", 1, 0, 10000, 't', tens),
+       {"y", "b", "7", "q", "g"},
        [](PlayerRecord& r) {
          const int16_t losses[kUnitKinds] = {4, 5, 0, 4, 1, 4, 0};
          for (int k = 0; k < kUnitKinds; ++k) UnitCount(r, k) = Sub16(UnitCount(r, k), losses[k]);
        },
        PlayerText("Blaze", 1, 0, 9700, 't', {6, 5, 10, 6, 9, 6, 11})},
-      {"the gift while a battle takes a unit of each", PlayerText("Blaze", 1, 0, 10000, 'f', tens), {"y", "g"},
+      {"the gift while a battle takes a unit of each",
+       PlayerText("Blaze", 1, 0, 10000, 'f', tens),
+       {"y", "g"},
        [](PlayerRecord& r) {
          for (int k = 0; k < kUnitKinds; ++k) UnitCount(r, k) = Sub16(UnitCount(r, k), 1);
        },
        PlayerText("Blaze", 1, 0, 15000, 't', nines)},
-      {"16-bit money wraps", PlayerText("Blaze", 1, 0, 30000, 'f', tens), {"y", "g"},
-       [](PlayerRecord& r) { r.Money = Add16(r.Money, 100); }, PlayerText("Blaze", 1, 0, -30436, 't', tens)},
-      {"a text only where this call changed it", PlayerText("Blaze", 1, 0, 25000, 't', tens),
+      {"16-bit money wraps",
+       PlayerText("Blaze", 1, 0, 30000, 'f', tens),
+       {"y", "g"},
+       [](PlayerRecord& r) { r.Money = Add16(r.Money, 100); },
+       PlayerText("Blaze", 1, 0, -30436, 't', tens)},
+      {"a text only where this call changed it",
+       PlayerText("Blaze", 1, 0, 25000, 't', tens),
        {"y", "u", "y", "g"},
        [](PlayerRecord& r) {
          r.Alias = "Blaze II";
          r.Money = Add16(r.Money, 5);
        },
        PlayerText("Blaze II", 2, 1000, 5005, 't', tens)},
-      {"nobody else writes", PlayerText("Blaze", 1, 0, 10000, 't', tens), {"y", "b", "7", "q", "g"}, nullptr,
+      // The same player's changes made elsewhere meanwhile count once, as one
+      // call after the other would leave them (both upgrades were added: level
+      // 3 and $-7233; level 4; the gift twice, $10100).
+      {"the upgrade to level 2 bought elsewhere meanwhile",
+       PlayerText("Blaze", 1, 0, 32767, 't', tens),
+       {"y", "u", "y", "g"},
+       [](PlayerRecord& r) {
+         r.BaseLevel = 2;
+         r.BasePoints = 1000;
+         r.Money = 12767;
+       },
+       PlayerText("Blaze", 2, 1000, 12767, 't', tens)},
+      {"the upgrade to level 3 bought elsewhere meanwhile",
+       PlayerText("Blaze", 2, 1000, 30500, 't', tens),
+       {"y", "u", "y", "g"},
+       [](PlayerRecord& r) {
+         r.BaseLevel = 3;
+         r.BasePoints = 3000;
+         r.Money = 500;
+       },
+       PlayerText("Blaze", 3, 3000, 500, 't', tens)},
+      {"the gift paid elsewhere meanwhile, a gas launcher bought here",
+       PlayerText("Blaze", 1, 0, 100, 'f', tens),
+       {"y", "b", "7", "q", "g"},
+       [](PlayerRecord& r) {
+         r.GiftFlag = 't';
+         r.Money = 5100;
+       },
+       PlayerText("Blaze", 1, 0, 4800, 't', {10, 10, 10, 10, 10, 10, 11})},
+      {"the level changed elsewhere, no upgrade here",
+       PlayerText("Blaze", 1, 0, 100, 't', tens),
+       {"y", "g"},
+       [](PlayerRecord& r) { r.BaseLevel = 2; },
+       PlayerText("Blaze", 2, 0, 100, 't', tens)},
+      {"nobody else writes",
+       PlayerText("Blaze", 1, 0, 10000, 't', tens),
+       {"y", "b", "7", "q", "g"},
+       nullptr,
        PlayerText("Blaze", 1, 0, 9700, 't', {10, 10, 10, 10, 10, 10, 11})},
   };
   for (const Case& c : cases) {

@@ -133,3 +133,13 @@ class SnapshotClock : public Clock {
  private:
   Clock& inner_;
 };
+
+// Another node's hold on a player, as that node's program takes it.
+struct OtherNode {
+  int lock = -1;
+  bool held = false;
+  OtherNode(const DoorHarness& h, const std::string& name) { LockKey(h.dir + "inplay.lck", name, lock, held); }
+  ~OtherNode() { UnlockKey(lock); }
+  OtherNode(const OtherNode&) = delete;
+  OtherNode& operator=(const OtherNode&) = delete;
+};

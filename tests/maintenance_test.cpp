@@ -422,6 +422,36 @@ TEST(NewGame, AsksFirstAndOnlyYesGoesOn) {
   EXPECT_FALSE(h.Exists("DAVE.dat"));
 }
 
+// While a node plays, a new game changes nothing, and a player in play is
+// not removed; another player is.
+TEST(NewGame, RefusedWhileANodePlays) {
+  DoorHarness h;
+  h.InstallKit();
+  TwoPlayers(h);
+  const auto before = Folder(h);
+  {
+    OtherNode node(h, "BOB");
+    ASSERT_TRUE(node.held);
+    EXPECT_EQ(h.RunCommand({"--new-game", "--yes"}), kCommandFailed);
+    EXPECT_NE(h.shellErr.find("a node plays the game now: nothing changed"), std::string::npos) << h.shellErr;
+    auto now = Folder(h);
+    now.erase("inplay.lck");
+    auto was = before;
+    was.erase("inplay.lck");
+    EXPECT_EQ(now, was);
+    EXPECT_EQ(h.RunCommand({"--remove", "Ghost"}), kCommandFailed);
+    EXPECT_NE(h.shellErr.find("BOB plays on a node now: nothing changed"), std::string::npos) << h.shellErr;
+    EXPECT_TRUE(h.Exists("BOB.dat"));
+    EXPECT_EQ(h.RunCommand({"--remove", "DAVE"}), 0) << h.shellErr;
+    EXPECT_FALSE(h.Exists("DAVE.dat"));
+  }
+  // The node gone, the game starts afresh, and the command held no player after it.
+  EXPECT_EQ(h.RunCommand({"--new-game", "--yes"}), 0) << h.shellErr;
+  EXPECT_FALSE(h.Exists("BOB.dat"));
+  OtherNode later(h, "BOB");
+  EXPECT_TRUE(later.held);
+}
+
 TEST(Bulletin, OnDemandBothFilesEachReplacedWhole) {
   DoorHarness h;
   TwoPlayers(h);

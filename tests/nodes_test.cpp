@@ -137,8 +137,8 @@ TEST_P(TwoNodes, DefenderOnlineAndAttackerBothKeepTheirChanges) {
       attacker.Quit();
       break;
     case Order::AtTheBattlesSave: {
-      // A won battle writes the defender's file right after the screen that
-      // follows "The Battle Begins!" is cleared; a lost one a little later.
+      // A battle writes the defender's file right before the screen that
+      // follows "The Battle Begins!" is cleared.
       attacker.d.Send("2");
       ASSERT_TRUE(attacker.d.WaitFor("The Battle Begins!")) << attacker.d.seen;
       ASSERT_TRUE(attacker.d.WaitFor("\x0c", 30000, attacker.d.Count("\x0c") + 1)) << attacker.d.seen;

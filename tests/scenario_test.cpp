@@ -132,6 +132,8 @@ struct GameModel {
     }
     files["lands.dat"] = CrLf(lands);
     for (const auto& [name, p] : players) files[name + ".dat"] = p.Text();
+    // The locks of the players in play, made by the first call; never any data.
+    files["inplay.lck"] = "";
   }
 };
 

@@ -86,7 +86,68 @@ void RemoveStaleTemps(const std::string& folder, const std::string& base, const 
   ::closedir(d);
 }
 
+// The byte of a lock file that stands for a key: a 64-bit FNV-1a hash of
+// the key in upper case, cut to 62 bits so that the byte and its end are
+// valid offsets. Byte-range locks need no data there.
+off_t KeyByte(std::string_view key) {
+  uint64_t hash = 14695981039346656037ull;
+  for (char ch : key) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    hash ^= c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    hash *= 1099511628211ull;
+  }
+  return static_cast<off_t>(hash >> 2);
+}
+
+// A byte-range lock of the whole file (len 0) or of one byte.
+struct flock ByteLock(short type, off_t start, off_t len) {
+  struct flock l {};
+  l.l_type = type;
+  l.l_whence = SEEK_SET;
+  l.l_start = start;
+  l.l_len = len;
+  return l;
+}
+
 }  // namespace
+
+// Hold a key as in use: an open file description's lock on its byte, which
+// no other open of the file (in this process or another) can take meanwhile.
+uint16_t LockKey(const std::string& lockFile, std::string_view key, int& lock, bool& held) {
+  held = false;
+  lock = -1;
+  FdGuard f;
+  f.fd = ::open(ResolveName(lockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (f.fd < 0) return LastError();
+  struct flock l = ByteLock(F_WRLCK, KeyByte(key), 1);
+  if (::fcntl(f.fd, F_OFD_SETLK, &l) != 0) {
+    if (errno == EAGAIN || errno == EACCES) return kDosOk;
+    return LastError();
+  }
+  held = true;
+  lock = f.fd;
+  f.fd = -1;
+  return kDosOk;
+}
+
+// Release a key and close its lock file.
+void UnlockKey(int& lock) {
+  if (lock < 0) return;
+  ::close(lock);
+  lock = -1;
+}
+
+// Whether another open lock holds any key of the lock file.
+uint16_t AnyKeyLocked(const std::string& lockFile, bool& any) {
+  any = false;
+  FdGuard f;
+  f.fd = ::open(ResolveName(lockFile).c_str(), O_RDONLY | O_CLOEXEC);
+  if (f.fd < 0) return errno == ENOENT ? static_cast<uint16_t>(kDosOk) : LastError();
+  struct flock l = ByteLock(F_WRLCK, 0, 0);
+  if (::fcntl(f.fd, F_OFD_GETLK, &l) != 0) return LastError();
+  any = l.l_type != F_UNLCK;
+  return kDosOk;
+}
 
 // Replace a file with content at once, through a flushed temporary file.
 uint16_t ReplaceFile(const std::string& name, std::string_view content) {

@@ -32,6 +32,19 @@ uint16_t LockFile(const std::string& name, int& lock);
 // Release a lock LockFile took; lock becomes -1.
 void UnlockFile(int& lock);
 
+// Hold a key (a player's name, letter case ignored) as in use, for as long as
+// lock stays open: an exclusive lock on the byte of the lock file that stands
+// for the key. The kernel drops it with the process, so a node that dies
+// leaves nothing behind; the lock file (created when missing) is never
+// replaced or removed, so every node locks the same file. held is false (and
+// lock -1) when another open lock holds the key already.
+uint16_t LockKey(const std::string& lockFile, std::string_view key, int& lock, bool& held);
+// Release a key LockKey held; lock becomes -1.
+void UnlockKey(int& lock);
+// Whether any key of the lock file is held now by a lock other than this
+// call's own (a missing lock file holds none).
+uint16_t AnyKeyLocked(const std::string& lockFile, bool& any);
+
 // Test hooks: called with the temporary file's path after it is written and
 // flushed, right before it replaces the old file; and with the file to lock
 // open, right before its lock is taken (at each try).

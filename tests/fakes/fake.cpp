@@ -33,6 +33,14 @@ void FakeUseLine(std::string_view fossil) {
 
 FakeWorld::FakeWorld() = default;
 
+// The platform's pointers at this world's parts cleared, and the world uninstalled.
+FakeWorld::~FakeWorld() {
+  if (gClock == &clock) gClock = nullptr;
+  if (gLine == &line) gLine = nullptr;
+  if (gKeyboard == &keyboard) gKeyboard = nullptr;
+  if (installed == this) installed = nullptr;
+}
+
 // The clock reading at a fake time.
 DateTime FakeWorld::At(int64_t ms) const {
   using namespace std::chrono;

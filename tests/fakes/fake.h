@@ -63,6 +63,8 @@ struct ScriptedByte {
 class FakeWorld {
  public:
   FakeWorld();
+  // An installed world leaves no platform pointer at its parts behind.
+  ~FakeWorld();
 
   // Fake time in milliseconds since the start date below.
   int64_t now_ms = 0;
