@@ -287,14 +287,8 @@ class RealClockTest : public ::testing::Test {
     OpenWakePipe();
     DrainWake();
     ClearSignals();
-    savedLine = gLine;
-    savedKeyboard = gKeyboard;
   }
-  void TearDown() override {
-    gLine = savedLine;
-    gKeyboard = savedKeyboard;
-    ClearSignals();
-  }
+  void TearDown() override { ClearSignals(); }
   // Milliseconds a call takes.
   template <typename F>
   static int64_t Took(F f) {
@@ -303,8 +297,7 @@ class RealClockTest : public ::testing::Test {
     auto t1 = std::chrono::steady_clock::now();
     return std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count();
   }
-  Line* savedLine = nullptr;
-  Keyboard* savedKeyboard = nullptr;
+  ServicesGuard services;  // the line and the presenter each test puts in place go with it
   Pipe in, out;
 };
 
@@ -379,11 +372,9 @@ TEST_F(RealClockTest, SignalWhilePaintingEndsTheWait) {
   WaitSources sources;
   RealClock clock(sources);
   SignalWhilePainting presenter;
-  ScreenPresenter* saved = gPresenter;
   gPresenter = &presenter;
   int64_t wait = Took([&] { clock.Wait(3000, false); });
   int64_t writeWait = Took([&] { clock.Wait(3000, true); });
-  gPresenter = saved;
   EXPECT_LT(wait, 1500);
   EXPECT_LT(writeWait, 1500);
 }

@@ -178,6 +178,50 @@ TEST(LocalScreenTeletype, WrapsScrollsAndActsOnControls) {
   EXPECT_EQ(s.row, 25);
 }
 
+// A fake world puts back the services it found when it goes: a world
+// installed inside it gives them back to it, and installing twice keeps what
+// was there before the first install.
+TEST(FakeWorldTest, PutsBackTheServicesItFound) {
+  Clock* const clock = gClock;
+  Line* const line = gLine;
+  Keyboard* const keyboard = gKeyboard;
+  ScreenPresenter* const presenter = gPresenter;
+  auto* const getEnvVar = GetEnvVar;
+  auto* const systemRandom = SystemRandom;
+  auto* const useLine = UseLine;
+  {
+    FakeWorld outer;
+    outer.env["WHO"] = "outer";
+    outer.randomNumber = 1;
+    outer.Install();
+    outer.Install();
+    {
+      FakeWorld inner;
+      inner.env["WHO"] = "inner";
+      inner.randomNumber = 2;
+      inner.Install(/*withLine=*/false);
+      EXPECT_EQ(gLine, nullptr);
+      UseLine("fd:3");
+      EXPECT_EQ(gLine, &inner.line);
+      EXPECT_EQ(GetEnvVar("WHO"), "inner");
+    }
+    EXPECT_EQ(gClock, &outer.clock);
+    EXPECT_EQ(gLine, &outer.line);
+    EXPECT_EQ(gKeyboard, &outer.keyboard);
+    EXPECT_EQ(GetEnvVar("WHO"), "outer");
+    EXPECT_EQ(SystemRandom(), 1u);
+    UseLine("fd:4");
+    EXPECT_EQ(outer.usedLine, "fd:4");
+  }
+  EXPECT_EQ(gClock, clock);
+  EXPECT_EQ(gLine, line);
+  EXPECT_EQ(gKeyboard, keyboard);
+  EXPECT_EQ(gPresenter, presenter);
+  EXPECT_EQ(GetEnvVar, getEnvVar);
+  EXPECT_EQ(SystemRandom, systemRandom);
+  EXPECT_EQ(UseLine, useLine);
+}
+
 TEST(FakeClockTest, WaitsJumpToInputOrTimeout) {
   FakeWorld w;
   w.Install();

@@ -31,6 +31,29 @@ void FakeUseLine(std::string_view fossil) {
 
 }  // namespace
 
+// Note the services installed now.
+ServicesGuard::ServicesGuard()
+    : clock_(gClock),
+      line_(gLine),
+      keyboard_(gKeyboard),
+      presenter_(gPresenter),
+      getEnvVar_(GetEnvVar),
+      systemRandom_(SystemRandom),
+      useLine_(UseLine),
+      world_(installed) {}
+
+// Put the noted services back.
+ServicesGuard::~ServicesGuard() {
+  gClock = clock_;
+  gLine = line_;
+  gKeyboard = keyboard_;
+  gPresenter = presenter_;
+  GetEnvVar = getEnvVar_;
+  SystemRandom = systemRandom_;
+  UseLine = useLine_;
+  installed = world_;
+}
+
 FakeWorld::FakeWorld() = default;
 
 // The platform's pointers at this world's parts cleared, and the world uninstalled.
@@ -101,6 +124,7 @@ void FakeWorld::SysopExtended(uint8_t code, int64_t after_ms) {
 
 // Install the fake world as the platform.
 void FakeWorld::Install(bool withLine) {
+  if (!previous_) previous_.emplace();
   installed = this;
   gClock = &clock;
   gLine = withLine ? static_cast<Line*>(&line) : nullptr;

@@ -11,6 +11,29 @@
 #include "door/platform/platform.h"
 
 class FakeWorld;
+class ScreenPresenter;
+
+// The services installed when it was made (gClock, gLine, gKeyboard,
+// gPresenter, GetEnvVar, SystemRandom, UseLine and the fake world they
+// belong to), put back when it goes: whoever puts services of its own in
+// place leaves the next one what it found.
+class ServicesGuard {
+ public:
+  ServicesGuard();
+  ~ServicesGuard();
+  ServicesGuard(const ServicesGuard&) = delete;
+  ServicesGuard& operator=(const ServicesGuard&) = delete;
+
+ private:
+  Clock* clock_;
+  Line* line_;
+  Keyboard* keyboard_;
+  ScreenPresenter* presenter_;
+  std::optional<std::string> (*getEnvVar_)(const std::string&);
+  uint32_t (*systemRandom_)();
+  void (*useLine_)(std::string_view);
+  FakeWorld* world_;
+};
 
 class FakeClock : public Clock {
  public:
@@ -115,9 +138,13 @@ class FakeWorld {
   FakeKeyboard keyboard{*this};
 
   // Install as the platform (gClock, gLine, gKeyboard, GetEnvVar, SystemRandom); withLine
-  // false leaves no line driver installed.
+  // false leaves no line driver installed. The services found at the first
+  // install are put back when the world goes (worlds go in the reverse order
+  // of their first installs).
   void Install(bool withLine = true);
 
  private:
   int64_t lastCaller_ = 0, lastSysop_ = 0;
+  // Last, so that it puts the services back before the world's parts go.
+  std::optional<ServicesGuard> previous_;
 };
