@@ -167,9 +167,6 @@ class TtyPresenter : public ScreenPresenter {
   std::string_view FarewellNow() const { return {farewell_, farewellLen_}; }
   bool Painted() const { return painted_; }
   bool Gone() const { return dead_; }
-  // The size the picture is laid out for.
-  int Cols() const { return cols_; }
-  int Rows() const { return rows_; }
   // The terminal no longer shows what was painted: paint all of it next time
   // (async-signal-safe).
   void Invalidate() { stale_ = 1; }

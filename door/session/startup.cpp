@@ -180,7 +180,6 @@ void LoadDoorState() {
   Door = {};
   Console = {};
   Sysop = {};
-  ExitProc = nullptr;
   LocalScreen.Reset();
   RegisterConsoleHooks();
   RegisterStatusLineHooks();
