@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all test clang play bench install clean
+.PHONY: all test stress clang play bench install clean
 
 all: $(BUILD)/gravlok
 
@@ -32,6 +32,17 @@ test: $(BUILD)/Makefile $(SANBUILD)/Makefile
 	@test -x $(BUILD)/gravlok_tests || { echo "make test needs GoogleTest: apt-get install libgtest-dev (.ci/run installs it)"; exit 1; }
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	cd $(SANBUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# The long soak of two nodes playing at once: STRESS_ROUNDS rounds of the
+# two-node test (make test runs four), in the plain and the sanitizer trees.
+STRESS_ROUNDS ?= 40
+stress: $(BUILD)/Makefile $(SANBUILD)/Makefile
+	cmake --build $(BUILD) -j $(JOBS)
+	cmake --build $(SANBUILD) -j $(JOBS)
+	@test -x $(BUILD)/gravlok_tests || { echo "make stress needs GoogleTest: apt-get install libgtest-dev (.ci/run installs it)"; exit 1; }
+	cd $(BUILD) && GRAVLOK_SOAK_ROUNDS=$(STRESS_ROUNDS) ./gravlok_tests --gtest_filter='Soak/*'
+	cd $(SANBUILD) && GRAVLOK_SOAK_ROUNDS=$(STRESS_ROUNDS) ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ./gravlok_tests --gtest_filter='Soak/*'
 
 # The same build and tests with clang, then the checks of .clang-tidy on the
 # door, the game and the kit's generator.

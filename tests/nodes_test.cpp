@@ -3,7 +3,9 @@
 // the battle writes the defender's file. Both keep every change of theirs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -183,7 +185,15 @@ TEST_P(TwoNodes, DefenderOnlineAndAttackerBothKeepTheirChanges) {
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
-// Twenty rounds, five of each order.
-INSTANTIATE_TEST_SUITE_P(Rounds, TwoNodes, ::testing::Range(0, 20));
+// One round of each order in every test run.
+INSTANTIATE_TEST_SUITE_P(Rounds, TwoNodes, ::testing::Range(0, 4));
+
+// The soak: as many rounds as GRAVLOK_SOAK_ROUNDS says (make stress sets it),
+// none otherwise.
+int SoakRounds() {
+  const char* rounds = std::getenv("GRAVLOK_SOAK_ROUNDS");
+  return rounds == nullptr ? 0 : std::max(0, std::atoi(rounds));
+}
+INSTANTIATE_TEST_SUITE_P(Soak, TwoNodes, ::testing::Range(0, SoakRounds()));
 
 }  // namespace
