@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "tests/harness.h"
@@ -52,31 +53,46 @@ void StartOnStdioSocket(DoorProcess& d, const GameFolder& g, ConnectedEnds& e) {
   e.peer = -1;  // the process object has it now
 }
 
-// A socket end inherited as descriptor 5, named by FOSSIL.
-void StartOnDescriptor(DoorProcess& d, const GameFolder& g, ConnectedEnds& e, const char* kind) {
+// A socket end inherited as descriptor fd, named by FOSSIL; descriptor 0 is
+// standard output as well, as socat's EXEC hands a door its socket.
+void StartOnDescriptor(DoorProcess& d, const GameFolder& g, ConnectedEnds& e, const char* kind,
+                       int fd = 5) {
   int door = e.door;
-  d.fossil = std::string(kind) + ":5";
-  d.StartWithLine(g.h.dir, g.program, [door] {
-    NullStdio();
-    ::dup2(door, 5);
-    ::fcntl(5, F_SETFD, 0);  // inherited, also when it was 5 already
-  }, e.peer);
+  d.fossil = std::string(kind) + ":" + std::to_string(fd);
+  d.StartWithLine(
+      g.h.dir, g.program,
+      [door, fd] {
+        NullStdio();
+        if (fd == 0) ::dup2(door, 1);
+        ::dup2(door, fd);
+        ::fcntl(fd, F_SETFD, 0);  // inherited, also when it was fd already
+      },
+      e.peer);
   e.CloseDoor();
   e.peer = -1;
 }
 
 const LineCase kLines[] = {
-    {"stdio_on_pipes", [](DoorProcess& d, const GameFolder& g, Ends&) { d.StartOnPipes(g.h.dir, g.program); }},
+    {"stdio_on_pipes",
+     [](DoorProcess& d, const GameFolder& g, Ends&) { d.StartOnPipes(g.h.dir, g.program); }},
     {"stdio_on_a_pseudo_terminal",
      [](DoorProcess& d, const GameFolder& g, Ends& e) {
        d.StartOnPty(g.h.dir, g.program, e.pty.master);
        ::close(e.pty.master);  // the process object keeps its own
        e.pty.master = -1;
      }},
-    {"stdio_on_a_socket", [](DoorProcess& d, const GameFolder& g, Ends& e) { StartOnStdioSocket(d, g, e.pair); }},
-    {"stdio_on_tcp_telnet", [](DoorProcess& d, const GameFolder& g, Ends& e) { StartOnStdioSocket(d, g, e.tcp); }},
-    {"fd_N", [](DoorProcess& d, const GameFolder& g, Ends& e) { StartOnDescriptor(d, g, e.pair, "fd"); }},
-    {"socket_N", [](DoorProcess& d, const GameFolder& g, Ends& e) { StartOnDescriptor(d, g, e.tcp, "socket"); }},
+    {"stdio_on_a_socket",
+     [](DoorProcess& d, const GameFolder& g, Ends& e) { StartOnStdioSocket(d, g, e.pair); }},
+    {"stdio_on_tcp_telnet",
+     [](DoorProcess& d, const GameFolder& g, Ends& e) { StartOnStdioSocket(d, g, e.tcp); }},
+    {"fd_N",
+     [](DoorProcess& d, const GameFolder& g, Ends& e) { StartOnDescriptor(d, g, e.pair, "fd"); }},
+    {"socket_N", [](DoorProcess& d, const GameFolder& g,
+                    Ends& e) { StartOnDescriptor(d, g, e.tcp, "socket"); }},
+    {"fd_0", [](DoorProcess& d, const GameFolder& g,
+                Ends& e) { StartOnDescriptor(d, g, e.pair, "fd", 0); }},
+    {"socket_0_as_socat_serves_it", [](DoorProcess& d, const GameFolder& g,
+                                       Ends& e) { StartOnDescriptor(d, g, e.pair, "socket", 0); }},
     {"tcp_host_port",
      [](DoorProcess& d, const GameFolder& g, Ends& e) {
        d.fossil = "tcp:127.0.0.1:" + std::to_string(e.listener.port);
@@ -110,12 +126,9 @@ struct HangupCase {
   Moment moment;
 };
 
-class Hangup : public ::testing::TestWithParam<HangupCase> {};
-
-// The caller hangs up: the door ends with code 1 within a second, logs it,
-// and leaves the player file as it was.
-TEST_P(Hangup, EndsTheDoorAtOnceWithNothingLost) {
-  const HangupCase& c = GetParam();
+// The caller goes at the moment of the case, as end has it: the door ends
+// with code 1 within a second, logs it, and leaves the player file as it was.
+void ExpectTheEndOfAHangup(const HangupCase& c, void (DoorProcess::*end)()) {
   GameFolder g;
   if (c.moment == Moment::kLongScreen) {
     std::string big;
@@ -130,11 +143,18 @@ TEST_P(Hangup, EndsTheDoorAtOnceWithNothingLost) {
   ASSERT_NO_FATAL_FAILURE(c.line->start(d, g, ends));
   ASSERT_TRUE(d.WaitFor(c.moment == Moment::kKeyWait ? kQuestion : "WELCOME TO THE TEST")) << d.seen;
   auto t0 = SteadyClock::now();
-  d.HangUp();
+  (d.*end)();
   EXPECT_EQ(d.Finish(5000), 1);
   EXPECT_LT(MsSince(t0), 1000);
   EXPECT_NE(g.h.ReadFile("ERROR001.ERR").find("Carrier Lost"), std::string::npos);
   EXPECT_EQ(g.h.ReadFile(player), before);
+}
+
+class Hangup : public ::testing::TestWithParam<HangupCase> {};
+
+// The caller hangs up.
+TEST_P(Hangup, EndsTheDoorAtOnceWithNothingLost) {
+  ExpectTheEndOfAHangup(GetParam(), &DoorProcess::HangUp);
 }
 
 std::vector<HangupCase> AllHangups() {
@@ -150,6 +170,28 @@ std::string HangupName(const ::testing::TestParamInfo<HangupCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLine, Hangup, ::testing::ValuesIn(AllHangups()), HangupName);
+
+// The hang-ups on line kinds of the program's standard input that a caller
+// can close for sending alone.
+std::vector<HangupCase> HalfCloses() {
+  const std::set<std::string> standardInput = {"stdio_on_pipes", "stdio_on_a_socket",
+                                               "stdio_on_tcp_telnet", "fd_0",
+                                               "socket_0_as_socat_serves_it"};
+  std::vector<HangupCase> v;
+  for (const HangupCase& c : AllHangups())
+    if (standardInput.count(c.line->name) > 0) v.push_back(c);
+  return v;
+}
+
+class HalfClose : public ::testing::TestWithParam<HangupCase> {};
+
+// The caller closes his sending side and goes on reading (a socket shut for
+// writing, the writer of the input pipe closed): the end of a hang-up too.
+TEST_P(HalfClose, EndsTheDoorAsAHangup) {
+  ExpectTheEndOfAHangup(GetParam(), &DoorProcess::HalfClose);
+}
+
+INSTANTIATE_TEST_SUITE_P(StandardInput, HalfClose, ::testing::ValuesIn(HalfCloses()), HangupName);
 
 class Plays : public ::testing::TestWithParam<const LineCase*> {};
 

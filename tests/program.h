@@ -163,6 +163,17 @@ class DoorProcess {
     open_ = false;
   }
 
+  // The caller stops sending and goes on reading: the writing side of the
+  // test's end is shut (a socket) or closed (the pipe to the program's input).
+  void HalfClose() {
+    if (write_ != read_) {
+      ::close(write_);
+    } else {
+      EXPECT_EQ(::shutdown(write_, SHUT_WR), 0);
+    }
+    write_ = -1;
+  }
+
   // Start the sysop's side (no FOSSIL) on a pseudo-terminal under a small
   // job-control shell: the shell leads the session, the program is its
   // foreground job, and the shell reports the job's stops ('S') and
