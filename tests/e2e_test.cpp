@@ -10,11 +10,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -121,6 +126,74 @@ TEST(EndToEnd, SigtermAtTheQuestionIsCarrierLoss) {
   EXPECT_LT(took, 2000);
   EXPECT_NE(g.h.ReadFile("ERROR001.ERR").find("Carrier Lost"), std::string::npos);
   EXPECT_EQ(g.h.ReadFile(DoorSys{}.name + ".dat"), before);
+}
+
+// Debian's strace, which shows the order of the program's file calls.
+constexpr const char* kStrace = "/usr/bin/strace";
+
+// The file calls of an strace log that make a save durable, in their order:
+// for each rename, whether the renamed file's new content was flushed
+// (fsync or fdatasync of a descriptor opened on it, before that descriptor
+// was closed) and whether a flush of a folder's descriptor followed it.
+struct TracedRename {
+  std::string from, to;
+  bool contentFlushed = false, folderFlushedAfter = false;
+};
+std::vector<TracedRename> TracedRenames(const std::string& log) {
+  static const std::regex openCall(R"re(^openat\([^"]*"([^"]*)", ([A-Z_|]+).*\)\s+= ([0-9]+)$)re");
+  static const std::regex syncCall(R"re(^f(?:data)?sync\(([0-9]+)\)\s+= 0$)re");
+  static const std::regex closeCall(R"re(^close\(([0-9]+)\))re");
+  static const std::regex renameCall(
+      R"re(^rename(?:at2?)?\([^"]*"([^"]*)", [^"]*"([^"]*)".*\)\s+= 0$)re");
+  std::map<int, std::pair<std::string, bool>> opened;  // descriptor: path, a folder
+  std::set<std::string> flushed;
+  std::vector<TracedRename> renames;
+  std::istringstream in(log);
+  std::smatch m;
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_match(line, m, openCall)) {
+      opened[std::stoi(m[3])] = {m[1], m[2].str().find("O_DIRECTORY") != std::string::npos};
+    } else if (std::regex_match(line, m, syncCall)) {
+      auto it = opened.find(std::stoi(m[1]));
+      if (it == opened.end()) continue;
+      if (it->second.second) {
+        for (TracedRename& r : renames) r.folderFlushedAfter = true;
+      } else {
+        flushed.insert(it->second.first);
+      }
+    } else if (std::regex_search(line, m, closeCall)) {
+      opened.erase(std::stoi(m[1]));
+    } else if (std::regex_match(line, m, renameCall)) {
+      renames.push_back({m[1], m[2], flushed.count(m[1]) > 0, false});
+      flushed.erase(m[1]);
+    }
+  }
+  return renames;
+}
+
+// A saved file's new content is on the disk before it takes the file's name,
+// and the new name follows it there: a crash of the machine at any moment
+// leaves the old file or the new one, never an empty one.
+TEST(EndToEnd, SavedContentReachesTheDiskBeforeItsNewName) {
+  if (::access(kStrace, X_OK) != 0)
+    GTEST_SKIP() << "Debian's strace is not installed (.ci/run installs it)";
+  GameFolder g;
+  const std::string trace = g.h.dir + "strace.log";
+  DoorProcess d;
+  d.args = {"-o", trace,    "-e", "trace=openat,fsync,fdatasync,close,rename,renameat,renameat2",
+            "--", g.program};
+  d.StartOnPipes(g.h.dir, kStrace);
+  PlayToTheMenuAndOut(d, g);
+  const std::vector<TracedRename> renames = TracedRenames(g.h.ReadFile("strace.log"));
+  const std::string player = DoorSys{}.name + ".dat";
+  EXPECT_TRUE(std::any_of(renames.begin(), renames.end(), [&](const TracedRename& r) {
+    return std::filesystem::path(r.to).filename() == player;
+  })) << g.h.ReadFile("strace.log");
+  for (const TracedRename& r : renames) {
+    EXPECT_TRUE(r.contentFlushed) << r.from << " renamed to " << r.to
+                                  << " before its content was flushed";
+    EXPECT_TRUE(r.folderFlushedAfter) << r.to << ": its folder was not flushed after the rename";
+  }
 }
 
 // Block until a file is renamed into dir (at most ms); false when none is.
