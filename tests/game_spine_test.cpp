@@ -150,6 +150,23 @@ TEST_F(SpineTest, CtrlTAtTheMenuWritesTheTimeBelowTheBaseScreen) {
   EXPECT_EQ(Count(s, "BASE-ONE-MENU"), 1u);
 }
 
+// Ctrl-T answers every time it is pressed in a call, at the question and at
+// the menu, typed by the caller or by the sysop, and never reaches the game.
+TEST(Spine, CtrlTAnswersEveryTimeInACallFromEitherSide) {
+  const std::vector<std::string> keys = {"\x14", "\x14", "y", "\x14", "\x14", "\x14", "g"};
+  for (bool sysop : {false, true}) {
+    SCOPED_TRACE(sysop ? "the sysop's keyboard" : "the caller");
+    DoorHarness h;
+    Prepare(h);
+    h.WritePlayer("Dave");
+    for (const auto& k : keys) sysop ? h.world.Sysop(k, kKeyGap) : h.world.Caller(k, kKeyGap);
+    EXPECT_EQ(h.Run(), 0);
+    EXPECT_EQ(Count(h.world.sent, "Time Remaining : "), 5u) << h.world.sent;
+    EXPECT_EQ(Count(h.world.sent, kQuestion), 1u);
+    EXPECT_EQ(Count(h.world.sent, "BASE-ONE-MENU"), 1u);
+  }
+}
+
 TEST(Spine, MissingPlayerFileIsRunTimeError2LoggedOnNode001WhileTheBarKeepsItsNode) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"/N3"}}) {
     DoorHarness h;
