@@ -2,6 +2,7 @@
 // clear screen, UTF-8 typed in as code page 437, and the kit's screens drawn
 // by a terminal emulator of its own.
 #include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -139,6 +140,54 @@ TEST_F(Utf8Test, TypedUtf8ArrivesAsCodePage437) {
     raw += GetKey();
   });
   EXPECT_EQ(raw, "é");
+}
+
+// The UTF-8 of each code page 437 character from 128 to 255 as the C
+// library's own converter (glibc's IBM437) has it; empty when it has none.
+std::vector<std::string> LibcUpperGlyphs() {
+  std::vector<std::string> glyphs;
+  iconv_t cd = ::iconv_open("UTF-8", "IBM437");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return glyphs;
+  for (int ch = 128; ch < 256; ++ch) {
+    char in = static_cast<char>(ch), out[8] = {};
+    char *from = &in, *to = out;
+    size_t inLeft = 1, outLeft = sizeof out;
+    if (::iconv(cd, &from, &inLeft, &to, &outLeft) == static_cast<size_t>(-1)) break;
+    glyphs.emplace_back(out, sizeof out - outLeft);
+  }
+  ::iconv_close(cd);
+  return glyphs;
+}
+
+// Each of the 128 upper glyphs reaches the caller as the C library's table
+// has it, and typed as UTF-8 arrives as its code page 437 character.
+TEST_F(Utf8Test, EveryUpperCharacterAsTheCLibrarysCodePage437HasIt) {
+  const std::vector<std::string> glyphs = LibcUpperGlyphs();
+  ASSERT_EQ(glyphs.size(), 128u) << "glibc's IBM437 converter is missing";
+  std::string upper, typed;
+  for (int ch = 128; ch < 256; ++ch) {
+    upper += static_cast<char>(ch);
+    upper += '|';
+    typed += glyphs[ch - 128];
+  }
+  // In texts of at most 255 characters.
+  const std::string sent = Call(true, false, [&] {
+    for (size_t at = 0; at < upper.size(); at += 128) SendString(upper.substr(at, 128));
+  });
+  std::string keys;
+  h.world.Caller(typed);
+  Call(true, false, [&] {
+    while (keys.size() < 128) keys += GetKey();
+  });
+  ASSERT_EQ(keys.size(), 128u);
+  size_t at = 0;
+  for (int ch = 128; ch < 256; ++ch) {
+    const size_t bar = sent.find('|', at);
+    ASSERT_NE(bar, std::string::npos) << sent;
+    EXPECT_EQ(sent.substr(at, bar - at), glyphs[ch - 128]) << "character " << ch;
+    at = bar + 1;
+    EXPECT_EQ(static_cast<uint8_t>(keys[ch - 128]), ch) << "typed " << glyphs[ch - 128];
+  }
 }
 
 // Where the emulator check runs: Debian's python3 with python3-pyte.
