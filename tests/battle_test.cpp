@@ -688,6 +688,42 @@ TEST(AttackMenu, RealmTablePromptOnRowTwenty) {
   EXPECT_TRUE(h.world.localKeys.empty());
 }
 
+namespace {
+TextScreen capturedScreen;
+// A user hotkey that keeps the local screen while a key is awaited.
+void CaptureScreen() { capturedScreen = LocalScreen; }
+}  // namespace
+
+// The attack menu cell by cell: each line in its own colour on black, the
+// rest of the screen blank in light grey.
+TEST(AttackMenu, EachLineInItsColour) {
+  DoorHarness h;
+  h.WriteFile("war.ans", "WAR\r\n");
+  h.world.Sysop("\x01");  // the screen kept
+  h.world.Sysop("3");
+  capturedScreen = TextScreen{};
+  EXPECT_EQ(0, h.RunMain([&] {
+    PlainCaller();
+    Door.AnsiMode = true;
+    Console.UserKeys[0] = {"\x01", CaptureScreen};
+    Console.UserKeysOn = true;
+    Game.Player = NewRecord("Blaze", "Dave");
+    AttackMenu();
+    Console.UserKeys[0] = HotkeySlot{};
+    Console.UserKeysOn = false;
+  }));
+  // White, yellow, light magenta (an empty line), light red, light cyan, light green.
+  const uint8_t colours[] = {0x0F, 0x0E, 0x0D, 0x0C, 0x0B, 0x0A};
+  TextScreen want;
+  for (int r = 1; r <= static_cast<int>(kMenu.size()); ++r)
+    for (size_t c = 0; c < kMenu[r - 1].size(); ++c)
+      want.cells[r - 1][c] = Cell{static_cast<uint8_t>(kMenu[r - 1][c]), colours[r - 1]};
+  for (int r = 1; r <= TextScreen::kRows; ++r) {
+    EXPECT_EQ(capturedScreen.RowText(r), want.RowText(r)) << "row " << r;
+    EXPECT_EQ(RowColours(capturedScreen, r), RowColours(want, r)) << "row " << r;
+  }
+}
+
 // A battle ends the attack menu: back to the main menu, no key read.
 TEST(AttackMenu, BattleReturnsToTheMainMenu) {
   BattleFolder f;

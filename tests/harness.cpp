@@ -154,6 +154,18 @@ std::string DoorHarness::Screen() const {
   return out;
 }
 
+std::string RowColours(const TextScreen& screen, int r) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (int c = 1; c <= TextScreen::kCols; ++c) {
+    const uint8_t attr = screen.At(c, r).attr;
+    if (c > 1) out += ' ';
+    out += kHex[attr >> 4];
+    out += screen.At(c, r).ch == ' ' ? '.' : kHex[attr & 0x0F];
+  }
+  return out;
+}
+
 std::string Esc(const std::string& afterEsc) { return "\x1b" + afterEsc; }
 
 std::string CrLf(const Lines& lines) {

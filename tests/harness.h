@@ -97,6 +97,11 @@ inline constexpr WorkedBattle kLostAtSeed0 = {0, {0, 5, 1, 1, 4, 1, 0}, {2, 4, 0
 // 420829703 -> 0, 2282642980 -> 2, 569534133 -> 0 (of 4).
 inline constexpr WorkedBattle kWonAtSeed26 = {26, {3, 4, 0, 3, 2, 1, 3}, {3, 3, 1, 5, 0, 2, 0}};
 
+// The colours of a row of a screen, cell by cell: each cell's attribute as
+// two hex digits (background with blink, foreground), a blank between
+// cells; a blank cell shows no foreground, so "." stands for it.
+std::string RowColours(const TextScreen& screen, int r);
+
 // A byte string written with escapes: "\x1b[0;1;37;40m" and so on.
 std::string Esc(const std::string& afterEsc);
 
