@@ -179,8 +179,14 @@ TEST(EndToEnd, SavedContentReachesTheDiskBeforeItsNewName) {
     GTEST_SKIP() << "Debian's strace is not installed (.ci/run installs it)";
   GameFolder g;
   const std::string trace = g.h.dir + "strace.log";
+  // The leak check of a sanitized build cannot run under a tracer.
+  std::string options = "verify_asan_link_order=0:detect_leaks=0";
+  if (const char* asan = std::getenv("ASAN_OPTIONS"); asan != nullptr && *asan != 0)
+    options = std::string(asan) + ":" + options;
   DoorProcess d;
-  d.args = {"-o", trace,    "-e", "trace=openat,fsync,fdatasync,close,rename,renameat,renameat2",
+  d.args = {"-o", trace,
+            "-E", "ASAN_OPTIONS=" + options,
+            "-e", "trace=openat,fsync,fdatasync,close,rename,renameat,renameat2",
             "--", g.program};
   d.StartOnPipes(g.h.dir, kStrace);
   PlayToTheMenuAndOut(d, g);
