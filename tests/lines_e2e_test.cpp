@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -14,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "door/codec/telnet.h"
 #include "tests/harness.h"
 #include "tests/peers.h"
 #include "tests/program.h"
@@ -331,6 +334,57 @@ TEST(TelnetCaller, NegotiationsNeverBecomeKeysOrBytesInAFile) {
     for (char c : g.h.ReadFile(file))
       EXPECT_TRUE(c == '\r' || c == '\n' || (c >= ' ' && c < 127)) << file << " holds byte " << int(uint8_t(c));
 }
+
+// The kinds of line that speak telnet: those of every line above, and fd:N
+// on a TCP socket.
+std::vector<LineCase> TelnetLines() {
+  std::vector<LineCase> v;
+  for (const LineCase& l : kLines)
+    for (const char* name : {"stdio_on_a_socket", "stdio_on_tcp_telnet", "socket_N", "listen_port"})
+      if (std::string(l.name) == name) v.push_back(l);
+  v.push_back({"fd_N_on_tcp", [](DoorProcess& d, const GameFolder& g, Ends& e) {
+                 StartOnDescriptor(d, g, e.tcp, "fd");
+               }});
+  return v;
+}
+
+class MindChangingCaller : public ::testing::TestWithParam<LineCase> {};
+
+// A caller whose program changes its mind about every option it knows and
+// answers the door's answers, for two seconds of the test's clock: the door
+// sends it no more than a few commands an option (a door that answers every
+// change keeps that exchange going with tens of thousands a second), and the
+// caller then plays to the main menu and out.
+TEST_P(MindChangingCaller, GetsABoundedExchangeAndPlaysOn) {
+  GameFolder g;
+  Ends ends;
+  DoorProcess d;
+  ASSERT_NO_FATAL_FAILURE(GetParam().start(d, g, ends));
+  MindChangingPeer peer;
+  d.Send(peer.Opening());
+  // The peer answers until a second after the question has come.
+  size_t taken = 0;
+  auto end = SteadyClock::now() + std::chrono::seconds(30);
+  for (bool asked = false; LeftMs(end) > 0;) {
+    d.ReadFor(std::min(LeftMs(end), 20));
+    if (!asked && d.Count(kQuestion) > 0) {
+      asked = true;
+      end = SteadyClock::now() + std::chrono::seconds(1);
+    }
+    std::string answers = peer.Take(d.seen.substr(taken));
+    taken = d.seen.size();
+    if (!answers.empty()) d.Send(answers);
+  }
+  const int options = static_cast<int>(std::size(MindChangingPeer::kKnown)) + 1;
+  EXPECT_LE(peer.commands, options * 2 * (2 * telnet::kMaxSwitchesOn + 1));
+  PlayToTheMenuAndOut(d, g);
+  EXPECT_FALSE(g.h.Exists("ERROR001.ERR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryTelnetLine, MindChangingCaller, ::testing::ValuesIn(TelnetLines()),
+                         [](const ::testing::TestParamInfo<LineCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Whether a loopback port is listened on, within ten seconds (the kernel's
 // table of TCP sockets says so without connecting).

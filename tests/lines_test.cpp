@@ -49,6 +49,13 @@ Decoded Feed(Telnet& t, const std::vector<std::string>& chunks) {
   return d;
 }
 
+// n copies of a text.
+std::string Times(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
 // Every byte of a text as a chunk of its own.
 std::vector<std::string> OneByOne(const std::string& s) {
   std::vector<std::string> v;
@@ -92,6 +99,22 @@ TEST(Telnet, NegotiationsAndCommandsNeverReachTheGame) {
       {"CR and its NUL in two reads", false, {"\r", std::string(1, '\0'), "z"}, "\rz", ""},
       {"a sub-negotiation with IAC IAC inside", false,
        {B({kIac, kSb, 24, kIac, kIac, 'q', kIac, kSe, 'k'})}, "k", ""},
+      {"a request for what is in force is not answered", false,
+       {B({kIac, kDo, kSga, kIac, kDo, kSga, kIac, kWont, kEcho, kIac, kDont, 24})}, "",
+       B({kIac, kWill, kSga})},
+      {"the offers refused: no answer, and asked again later they are taken", true,
+       {B({kIac, kDont, kEcho, kIac, kDont, kSga, kIac, kDo, kEcho})}, "", B({kIac, kWill, kEcho})},
+      {"echo taken, switched off and on again", true,
+       {B({kIac, kDo, kEcho, kIac, kDont, kEcho, kIac, kDo, kEcho})}, "",
+       B({kIac, kWont, kEcho, kIac, kWill, kEcho})},
+      {"a refused offer and a refusal of what is off need no answer", true,
+       {B({kIac, kWont, kEcho, kIac, kDont, kEcho})}, "", ""},
+      {"switched on three times, then refused", false,
+       {Times(B({kIac, kWill, kBinary, kIac, kWont, kBinary}), 4)}, "",
+       Times(B({kIac, kDo, kBinary, kIac, kDont, kBinary}), 3) + B({kIac, kDont, kBinary})},
+      {"what is not supported is refused at each request, never taken", false,
+       {B({kIac, kDo, 24, kIac, kDo, 24, kIac, kWill, kEcho, kIac, kWill, kEcho})}, "",
+       B({kIac, kWont, 24, kIac, kWont, 24, kIac, kDont, kEcho, kIac, kDont, kEcho})},
   };
   for (const Case& c : cases) {
     Telnet t(c.offer);
@@ -114,6 +137,91 @@ TEST(Telnet, OffersCharacterModeOnlyWhenAsked) {
   const uint8_t bytes[] = {'a', 255, 'b', 255};
   Telnet::Encode(bytes, sizeof bytes, out);
   EXPECT_EQ(out, B({'a', 255, 255, 'b', 255, 255}));
+}
+
+// The door's telnet layer against a peer, each taking what the other sent,
+// until neither has anything to send or a thousand turns have passed; the
+// number of turns it took.
+template <typename Peer>
+int Exchange(Telnet& door, std::string toDoor, Peer&& peer, std::string toPeer = "") {
+  for (int turn = 0; turn < 1000; ++turn) {
+    if (toDoor.empty() && toPeer.empty()) return turn;
+    std::string reply = Feed(door, {toDoor}).reply;
+    toDoor = peer(toPeer);
+    toPeer = reply;
+  }
+  return 1000;
+}
+
+// The option commands in a stream.
+int Commands(const std::string& s) {
+  int n = 0;
+  for (size_t i = 0; i + 2 < s.size(); ++i)
+    if (static_cast<uint8_t>(s[i]) == kIac && static_cast<uint8_t>(s[i + 1]) >= kWill) ++n, i += 2;
+  return n;
+}
+
+// Two of the door's telnet layers back to back, one offering character
+// mode, each then changing its mind about options: the exchange settles
+// within a few turns, both agree on every option, and a queued opposite
+// request goes out only once the first has its answer.
+TEST(Telnet, TwoDoorLayersSettle) {
+  Telnet a(true), b(false);
+  std::string sent;
+  auto bTakes = [&](const std::string& in) {
+    std::string reply = Feed(b, {in}).reply;
+    sent += reply;
+    return reply;
+  };
+  EXPECT_LE(Exchange(a, "", bTakes, a.Start()), 3);
+  EXPECT_TRUE(a.Us(kSga));
+  EXPECT_TRUE(b.Him(kSga));
+  EXPECT_FALSE(a.Us(kEcho));  // the other door layer does not let the caller echo
+  EXPECT_FALSE(b.Him(kEcho));
+
+  struct Change {
+    bool ours;
+    uint8_t option;
+    bool on;
+  };
+  const Change changes[] = {{true, kBinary, true},  {true, kBinary, false},  {true, kBinary, true},
+                            {false, kBinary, true}, {false, kBinary, false}, {true, kSga, false},
+                            {true, kSga, true}};
+  std::string asked;
+  for (const Change& c : changes) a.Ask(c.ours, c.option, c.on, asked);
+  // Only the first of each run goes out; the rest waits for the answer.
+  EXPECT_EQ(asked, B({kIac, kWill, kBinary, kIac, kDo, kBinary, kIac, kWont, kSga}));
+  sent.clear();
+  EXPECT_LE(Exchange(a, "", bTakes, asked), 5);
+  EXPECT_LE(Commands(sent), 6) << Commands(sent);
+  for (uint8_t option : {kBinary, kEcho, kSga}) {
+    EXPECT_EQ(a.Us(option), b.Him(option)) << int(option);
+    EXPECT_EQ(a.Him(option), b.Us(option)) << int(option);
+  }
+  EXPECT_TRUE(a.Us(kBinary));    // on, off, on: on
+  EXPECT_FALSE(a.Him(kBinary));  // on, off: off
+  EXPECT_TRUE(a.Us(kSga));       // off, on: on
+}
+
+// A peer that changes its mind about every option it knows and answers the
+// door's answers: the exchange ends within a few commands per option, on a
+// door layer that offers character mode and on one that only answers.
+TEST(Telnet, APeerThatChangesItsMindGetsABoundedExchange) {
+  for (bool offer : {true, false}) {
+    Telnet door(offer);
+    MindChangingPeer peer;
+    std::string first = door.Start();
+    std::string opening = peer.Opening();
+    int turns = Exchange(
+        door, opening, [&](const std::string& in) { return peer.Take(in); }, first);
+    EXPECT_LT(turns, 20) << offer;
+    // Each side of each option the peer named: at most three switches on,
+    // as many off and one refusal.
+    const int options = static_cast<int>(std::size(MindChangingPeer::kKnown)) + 1;
+    EXPECT_LE(peer.commands, options * 2 * (2 * kMaxSwitchesOn + 1)) << offer;
+    // Afterwards a request for what is in force gets no answer.
+    EXPECT_EQ(Feed(door, {B({kIac, door.Us(kEcho) ? kDo : kDont, kEcho})}).reply, "") << offer;
+  }
 }
 
 // What a peer has received (waiting 100 ms for the first bytes).

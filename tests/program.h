@@ -252,6 +252,13 @@ class DoorProcess {
     return true;
   }
 
+  // Read what the program sends within ms (less when it ends).
+  void ReadFor(int ms) {
+    auto end = SteadyClock::now() + std::chrono::milliseconds(ms);
+    while (LeftMs(end) > 0 && ReadSome(LeftMs(end))) {
+    }
+  }
+
   // How often text was received.
   int Count(const std::string& text) const {
     int n = 0;

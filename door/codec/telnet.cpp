@@ -1,6 +1,8 @@
 // The telnet protocol: a small state machine over the received bytes, and
-// the option states of both sides, so that every request is answered at most
-// once and no negotiation loops.
+// for each option and side the state of its negotiation (off, on, or a
+// request of the door's waiting for its answer, with the opposite request
+// queued), so that every request is answered at most once and no
+// negotiation loops.
 #include "door/codec/telnet.h"
 
 using namespace telnet;
@@ -15,44 +17,70 @@ bool DoorDoes(uint8_t option) { return option == kBinary || option == kEcho || o
 // Options the door lets the other side take: 8-bit bytes, no go-ahead.
 bool DoorLets(uint8_t option) { return option == kBinary || option == kSga; }
 
+// One command of three bytes to the other side: for the door's side (ours)
+// WILL or WONT, for the other side DO or DONT.
+void Say(std::string& out, bool ours, bool on, uint8_t option) {
+  out += static_cast<char>(kIac);
+  out += static_cast<char>(ours ? (on ? kWill : kWont) : (on ? kDo : kDont));
+  out += static_cast<char>(option);
+}
+
 }  // namespace
 
 // The offers of character mode, when the door makes them.
 std::string Telnet::Start() {
   std::string out;
   if (!offer_) return out;
-  for (uint8_t option : {kEcho, kSga}) {
-    us_[option] |= kAsked;
-    Say(out, kWill, option);
-  }
+  for (uint8_t option : {kEcho, kSga}) Ask(true, option, true, out);
   return out;
 }
 
-// One command of three bytes to the other side.
-void Telnet::Say(std::string& reply, uint8_t verb, uint8_t option) {
-  reply += static_cast<char>(kIac);
-  reply += static_cast<char>(verb);
-  reply += static_cast<char>(option);
+// A request of the door's: sent when the option is the other way and nothing
+// is pending; queued behind a pending request for the opposite; a queued
+// opposite is dropped when the pending request is this one again.
+void Telnet::Ask(bool ours, uint8_t option, bool on, std::string& out) {
+  Side& side = ours ? us_[option] : him_[option];
+  const Q want = on ? Q::kWantYes : Q::kWantNo, against = on ? Q::kWantNo : Q::kWantYes;
+  if (side.state == (on ? Q::kNo : Q::kYes)) {
+    side.state = want;
+    Say(out, ours, on, option);
+  } else if (side.state == against) {
+    side.opposite = true;
+  } else if (side.state == want) {
+    side.opposite = false;
+  }
 }
 
-// A request or an answer of the other side. An answer to the door's own
-// request is not answered; a request that changes nothing is not answered;
-// what the door does not support is refused once per request.
+// A request or an answer of the other side, by the option's state: a request
+// for what is in force is not answered, an answer to the door's request is
+// not answered (unless a queued request goes out now), and a request to
+// switch on what the door does not support, or what the other side has
+// switched on too often, is refused.
 void Telnet::Negotiate(uint8_t verb, uint8_t option, std::string& reply) {
-  bool ours = verb == kDo || verb == kDont;
-  uint8_t& state = ours ? us_[option] : him_[option];
-  bool asked = (state & kAsked) != 0;
-  state = static_cast<uint8_t>(state & ~kAsked);
-  bool on = (state & kOn) != 0;
-  bool wantsOn = verb == kDo || verb == kWill;
-  bool supported = ours ? DoorDoes(option) : DoorLets(option);
-  if (wantsOn && !supported) {
-    Say(reply, ours ? kWont : kDont, option);
-    return;
+  const bool ours = verb == kDo || verb == kDont;
+  const bool on = verb == kDo || verb == kWill;
+  Side& side = ours ? us_[option] : him_[option];
+  const Q want = on ? Q::kWantYes : Q::kWantNo, against = on ? Q::kWantNo : Q::kWantYes;
+  if (side.state == (on ? Q::kNo : Q::kYes)) {
+    // A request for a change: off is always taken, on when supported.
+    const bool take =
+        !on || ((ours ? DoorDoes(option) : DoorLets(option)) && side.switchesOn < kMaxSwitchesOn);
+    if (take) {
+      side.state = on ? Q::kYes : Q::kNo;
+      if (on) ++side.switchesOn;
+    }
+    Say(reply, ours, on && take, option);
+  } else if (side.state == want) {
+    // The door's request agreed to; a queued opposite goes out now.
+    side.state = side.opposite ? against : on ? Q::kYes : Q::kNo;
+    if (side.opposite) Say(reply, ours, !on, option);
+    side.opposite = false;
+  } else if (side.state == against) {
+    // The door's request refused, or crossed by the other side's opposite
+    // one: off, or on when the door's queued wish is on and so is the other side.
+    side.state = side.opposite && on ? Q::kYes : Q::kNo;
+    side.opposite = false;
   }
-  if (wantsOn == on) return;
-  state = wantsOn ? kOn : 0;
-  if (!asked) Say(reply, ours ? (wantsOn ? kWill : kWont) : (wantsOn ? kDo : kDont), option);
 }
 
 // Take the commands out of the received bytes and answer the negotiations.
