@@ -92,7 +92,8 @@ int LocalWhereY();
 void LocalPrint(std::string_view text);
 
 // The game's files, each call a DOS error number (0: done) unless it says.
-// Read a whole text file (its name in any letter case) into reader.
+// Read a whole text file (its name in any letter case) into reader; a name
+// that is a symbolic link is refused (access denied).
 uint16_t ReadTextFile(const std::string& path, TextReader& reader, bool ctrlZEnds);
 // Replace a file with content at once (a crash leaves the old or the new one).
 uint16_t ReplaceFile(const std::string& name, std::string_view content);

@@ -3,12 +3,14 @@
 
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "door/console/ansifile.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
+#include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
 #include "door/base/doorvars.h"
@@ -126,6 +128,30 @@ TEST_F(AnsiFileTest, OtherOpenErrorsGiveTheirNumbers) {
   ASSERT_EQ(::mkdir((h.dir + "folder.ans").c_str(), 0755), 0);
   Show("folder.ans");
   EXPECT_EQ(sent, "Error :5 File Not Found...\r\n");
+}
+
+// A screen whose name is a symbolic link (to a file outside the game folder,
+// or dangling) is not shown: the program ends with run-time error 5, whose
+// report names the link.
+TEST(AnsiFileLinks, AScreenAtASymbolicLinkEndsTheProgram) {
+  for (const std::optional<std::string>& target :
+       {std::optional<std::string>("SECRET\r\n"), std::optional<std::string>()}) {
+    DoorHarness h;
+    OutsideFolder outside;
+    outside.Plant(h, "welcome.ans", target);
+    bool after = false;
+    const int exit = h.RunMain([&] {
+      Door.LocalMode = false;
+      ShowAnsiFile("welcome.ans");
+      after = true;
+    });
+    EXPECT_EQ(exit, 5);
+    EXPECT_FALSE(after);
+    EXPECT_EQ(h.world.sent.find("SECRET"), std::string::npos);
+    EXPECT_EQ(h.world.sent.find("File Not Found"), std::string::npos);
+    EXPECT_EQ(ErrorDetail, "Refused: welcome.ans is a symbolic link");
+    EXPECT_TRUE(outside.Untouched());
+  }
 }
 
 TEST_F(AnsiFileTest, StatusLineOnClearsTheCallerWithFormFeed) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "door/platform/exitchain.h"
@@ -109,17 +110,31 @@ TEST(DebugLog, TheGameMovesTheLogBackToNode001AfterTheDropFile) {
   EXPECT_NE(one.find("   Trapexit Begin\r\n"), std::string::npos) << one;
 }
 
+// A debug log that cannot be created is a run-time error: a folder at its
+// name, or a symbolic link (to a file outside the game folder, or
+// dangling), which is never written through.
 TEST(DebugLog, ALogThatCannotBeCreatedIsARunTimeError) {
-  DoorHarness h;
-  ASSERT_EQ(::mkdir((h.dir + "DEBUG001.KVD").c_str(), 0755), 0);
-  bool after = false;
-  int exit = h.RunMain([&] {
-    Door.DebugOn = true;
-    DebugLog("lost");
-    after = true;
-  });
-  EXPECT_EQ(exit, 5);
-  EXPECT_FALSE(after);
+  enum Planted { kFolder, kLink, kDanglingLink };
+  for (Planted planted : {kFolder, kLink, kDanglingLink}) {
+    SCOPED_TRACE(planted);
+    DoorHarness h;
+    OutsideFolder outside;
+    if (planted == kFolder)
+      ASSERT_EQ(::mkdir((h.dir + "DEBUG001.KVD").c_str(), 0755), 0);
+    else
+      outside.Plant(h, "DEBUG001.KVD",
+                    planted == kLink ? std::optional<std::string>("old\r\n") : std::nullopt);
+    bool after = false;
+    int exit = h.RunMain([&] {
+      Door.DebugOn = true;
+      DebugLog("lost");
+      after = true;
+    });
+    EXPECT_EQ(exit, 5);
+    EXPECT_FALSE(after);
+    EXPECT_TRUE(outside.Untouched());
+    EXPECT_EQ(ErrorDetail.empty(), planted == kFolder) << ErrorDetail;
+  }
 }
 
 }  // namespace

@@ -181,7 +181,7 @@ TEST_F(EnrolRaceTest, AKilledEnrolmentIsCompletedByTheNextCall) {
       int status = 0;
       ASSERT_EQ(::waitpid(child, &status, 0), child);
       ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-      EXPECT_TRUE(h.Exists("." + std::string(c.killIn) + ".tmp" + std::to_string(child)));
+      EXPECT_EQ(h.TempFilesOf(c.killIn, child).size(), 1u);
       EXPECT_EQ(h.ReadFile("list.dat"), "");
     } else {
       h.WriteFile("Dave.dat", NewPlayerFile("Alpha", 3, "Dave"));

@@ -8,10 +8,12 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "door/platform/exitchain.h"
 #include "game/gamefiles.h"
 #include "game/gravlok.h"
 #include "tests/harness.h"
@@ -409,8 +411,11 @@ TEST(GameFilesCtrlZ, AnOrdinaryCharacterInGameFiles) {
   }
 }
 
-// Each operation on a missing file, and a bad number line, ends the program
-// with its run-time error.
+// Each operation on a missing file, on a file whose name is a symbolic
+// link, and a bad number line, ends the program with its run-time error. A
+// name ending in "@" is a link to a file outside the game folder that holds
+// the content ("": a link that dangles); nothing is read or written through
+// it, and the error names it.
 TEST(GameFilesFailures, MissingFilesAndBadNumbers) {
   struct Case {
     const char* what;
@@ -429,25 +434,58 @@ TEST(GameFilesFailures, MissingFilesAndBadNumbers) {
       {"list read", [&] { ReadPlayerList(entries); }, {}, 2},
       {"lands read", [&] { ReadLandTable(table); }, {}, 2},
       {"lands lock", [] { LockLandTable(); }, {}, 2},
-      {"bad money", [&] { LoadPlayer("Dave", rec, true); },
-       {{"Dave.dat", CrLf({"A", "land1", "1", "0", "0", "12x", "t"})}}, 106},
+      {"bad money",
+       [&] { LoadPlayer("Dave", rec, true); },
+       {{"Dave.dat", CrLf({"A", "land1", "1", "0", "0", "12x", "t"})}},
+       106},
       {"bad count", [&] { ReadLandTable(table); }, {{"lands.dat", "five\r\n"}}, 106},
       {"count too big", [&] { ReadLandTable(table); }, {{"lands.dat", "32768\r\n"}}, 106},
       {"list is a folder", [] { AppendPlayerList("Dave"); }, {{"list.dat/", ""}}, 5},
       {"unplain player name", [&] { SavePlayer("../Dave", rec); }, {}, 3},
+      {"newday at a link", [] { ReadNewDayFile(); }, {{"newday.dat@", "1\r\n"}}, 5},
+      {"player at a link",
+       [&] { LoadPlayer("Dave", rec, true); },
+       {{"Dave.dat@", CrLf(kOddRecord)}},
+       5},
+      {"player at a dangling link", [&] { LoadPlayer("Dave", rec, true); }, {{"Dave.dat@", ""}}, 5},
+      {"player saved at a link",
+       [&] { SavePlayer("Dave", rec); },
+       {{"Dave.dat@", CrLf(kOddRecord)}},
+       5},
+      {"player saved at a dangling link", [&] { SavePlayer("Dave", rec); }, {{"Dave.dat@", ""}}, 5},
+      {"list appended at a link", [] { AppendPlayerList("Dave"); }, {{"list.dat@", "Sam\r\n"}}, 5},
+      {"list appended at a dangling link",
+       [] { AppendPlayerList("Dave"); },
+       {{"list.dat@", ""}},
+       5},
+      {"list read at a link", [&] { ReadPlayerList(entries); }, {{"list.dat@", "Sam\r\n"}}, 5},
+      {"lands read at a link", [&] { ReadLandTable(table); }, {{"lands.dat@", "0\r\n"}}, 5},
+      {"lands locked at a link", [] { LockLandTable(); }, {{"lands.dat@", "0\r\n"}}, 5},
+      {"lands written at a link", [&] { WriteLandTable(table); }, {{"lands.dat@", "0\r\n"}}, 5},
+      {"lands written at a dangling link", [&] { WriteLandTable(table); }, {{"lands.dat@", ""}}, 5},
   };
   for (const auto& c : cases) {
     DoorHarness h;
+    OutsideFolder outside;
+    std::string link;
     for (const auto& [name, content] : c.files) {
-      if (name.back() == '/')
+      if (name.back() == '/') {
         fs::create_directory(h.dir + name);
-      else
+      } else if (name.back() == '@') {
+        link = name.substr(0, name.size() - 1);
+        outside.Plant(h, link,
+                      content.empty() ? std::nullopt : std::optional<std::string>(content));
+      } else {
         h.WriteFile(name, content);
+      }
     }
     const auto before = Names(h);
     EXPECT_EQ(h.RunMain(c.op), c.code) << c.what;
     EXPECT_EQ(Names(h), before) << c.what;
     EXPECT_FALSE(LandTableLocked()) << c.what;
+    EXPECT_TRUE(outside.Untouched()) << c.what;
+    EXPECT_EQ(ErrorDetail, link.empty() ? "" : "Refused: " + link + " is a symbolic link")
+        << c.what;
   }
 }
 
@@ -543,17 +581,54 @@ TEST(GameFilesAtomic, KillBeforeRenameLeavesTheOldFile) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.file;
     EXPECT_EQ(h.ReadFile(c.file), c.oldContent) << c.file;
-    // The new content was complete in the temporary file beside it.
-    const std::string temp = std::string(".") + c.file + ".tmp" + std::to_string(child);
-    ASSERT_TRUE(h.Exists(temp)) << c.file;
-    EXPECT_EQ(h.ReadFile(temp), c.newContent) << c.file;
-    // The next save of the file removes what the killed one left; the
-    // temporary file of a program still running stays.
+    // The new content was complete in the temporary file beside it, whose
+    // name ends in 16 random hexadecimal digits.
+    const std::vector<std::string> temps = h.TempFilesOf(c.file, child);
+    ASSERT_EQ(temps.size(), 1u) << c.file;
+    const std::string random = temps[0].substr(temps[0].rfind('.') + 1);
+    EXPECT_EQ(random.size(), 16u) << temps[0];
+    EXPECT_EQ(random.find_first_not_of("0123456789abcdef"), std::string::npos) << temps[0];
+    EXPECT_EQ(h.ReadFile(temps[0]), c.newContent) << c.file;
+    // The next save of the file removes what the killed one left (also a
+    // name without the random part, as older versions made them); the
+    // temporary files of a program still running stay.
+    const std::string stale = std::string(".") + c.file + ".tmp" + std::to_string(child);
     const std::string live = std::string(".") + c.file + ".tmp1";
-    h.WriteFile(live, "pid 1 runs");
+    const std::string liveRandom = live + ".0123456789abcdef";
+    for (const std::string& name : {stale, live, liveRandom}) h.WriteFile(name, "left");
     EXPECT_EQ(h.RunMain(c.write), 0);
     EXPECT_EQ(h.ReadFile(c.file), c.newContent) << c.file;
-    EXPECT_EQ(TempNames(h), std::vector<std::string>{live}) << c.file;
+    EXPECT_EQ(TempNames(h), (std::vector<std::string>{live, liveRandom})) << c.file;
+  }
+}
+
+// Links planted at the names a rewrite's temporary file had before they
+// held a random part are never written: the file is replaced beside them.
+TEST(GameFilesAtomic, LinksAtGuessableTemporaryNamesAreNeverWritten) {
+  struct Case {
+    const char* file;
+    std::function<void()> write;
+    std::string start;  // of the file as written
+  };
+  PlayerRecord rec;
+  rec.Alias = "New";
+  LandTable table;
+  table.PlayerCount = 3;
+  const Case cases[] = {
+      {"Dave.dat", [&] { SavePlayer("Dave", rec); }, "New\r\n"},
+      {"lands.dat", [&] { WriteLandTable(table); }, "3\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    DoorHarness h;
+    OutsideFolder outside;
+    h.WriteFile(c.file, "old\r\n");
+    const std::string guess = std::string(".") + c.file + ".tmp" + std::to_string(::getpid());
+    outside.Plant(h, guess, "outside\r\n");
+    outside.Plant(h, guess + ".0000000000000000", std::nullopt);
+    EXPECT_EQ(h.RunMain(c.write), 0) << c.file;
+    EXPECT_EQ(h.ReadFile(c.file).substr(0, c.start.size()), c.start) << c.file;
+    EXPECT_FALSE(fs::is_symlink(h.dir + c.file)) << c.file;
+    EXPECT_TRUE(outside.Untouched()) << c.file;
   }
 }
 

@@ -67,6 +67,38 @@ DoorHarness::~DoorHarness() {
   fs::remove_all(dir, ec);
 }
 
+OutsideFolder::OutsideFolder() {
+  char tmpl[] = "/tmp/gravlok-outside-XXXXXX";
+  if (::mkdtemp(tmpl) == nullptr) throw std::runtime_error("mkdtemp failed");
+  dir = std::string(tmpl) + "/";
+}
+
+OutsideFolder::~OutsideFolder() {
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// A link in the game folder to a file here (made unless the link is to dangle).
+void OutsideFolder::Plant(const DoorHarness& h, const std::string& name,
+                          const std::optional<std::string>& content) {
+  if (content) std::ofstream(dir + name, std::ios::binary) << *content;
+  fs::create_symlink(dir + name, h.dir + name);
+  planted_[name] = content;
+}
+
+// Only the planted files, each as it was planted.
+bool OutsideFolder::Untouched() const {
+  std::map<std::string, std::optional<std::string>> now;
+  for (const auto& [name, content] : planted_) now[name] = std::nullopt;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::ifstream f(e.path(), std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    now[e.path().filename().string()] = ss.str();
+  }
+  return now == planted_;
+}
+
 void DoorHarness::WriteFile(const std::string& name, const std::string& content) {
   std::ofstream f(dir + name, std::ios::binary);
   f << content;
@@ -80,6 +112,18 @@ std::string DoorHarness::ReadFile(const std::string& name) const {
 }
 
 bool DoorHarness::Exists(const std::string& name) const { return fs::exists(dir + name); }
+
+// The temporary files of a process for a file, by the start of their names.
+std::vector<std::string> DoorHarness::TempFilesOf(const std::string& name, long pid,
+                                                  const std::string& kind) const {
+  const std::string start = "." + name + kind + std::to_string(pid) + ".";
+  std::vector<std::string> found;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string n = e.path().filename().string();
+    if (n.compare(0, start.size(), start) == 0) found.push_back(n);
+  }
+  return found;
+}
 
 void DoorHarness::InstallKit() {
   std::error_code ec;

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,10 @@ class DoorHarness {
   void WriteFile(const std::string& name, const std::string& content);
   std::string ReadFile(const std::string& name) const;
   bool Exists(const std::string& name) const;
+  // The temporary files a process left for a file of the folder: "." + the
+  // file's name + kind + the process number + "." + a random part.
+  std::vector<std::string> TempFilesOf(const std::string& name, long pid,
+                                       const std::string& kind = ".tmp") const;
   // Copies the kit's screens and data files into the game folder.
   void InstallKit();
   // A returning player's file with the usual new-player values.
@@ -66,6 +72,27 @@ class DoorHarness {
 
  private:
   std::string oldCwd_;
+};
+
+// A folder outside the game folder, removed with the object, and symbolic
+// links planted in the game folder that point into it: at a name, a link to
+// the file of the same name here, which holds content, or does not exist
+// (nullopt: the link dangles).
+class OutsideFolder {
+ public:
+  OutsideFolder();
+  ~OutsideFolder();
+  OutsideFolder(const OutsideFolder&) = delete;
+  OutsideFolder& operator=(const OutsideFolder&) = delete;
+  void Plant(const DoorHarness& h, const std::string& name,
+             const std::optional<std::string>& content);
+  // The folder holds what was planted and nothing else: nothing written
+  // through a link, nothing created.
+  bool Untouched() const;
+  std::string dir;  // with a trailing "/"
+
+ private:
+  std::map<std::string, std::optional<std::string>> planted_;
 };
 
 // A new player's record, as enrolment leaves it.

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -347,6 +348,9 @@ std::vector<LineCase> TelnetLines() {
                }});
   return v;
 }
+
+// A line kind in a test's name and report.
+void PrintTo(const LineCase& l, std::ostream* os) { *os << l.name; }
 
 class MindChangingCaller : public ::testing::TestWithParam<LineCase> {};
 

@@ -466,6 +466,13 @@ TEST(Bulletin, OnDemandBothFilesEachReplacedWhole) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(h.shellOut, "Wrote scores.ans and scores.txt.\n");
   const std::string pid = std::to_string(::getpid());
+  // Each temporary name ends in a dot and 16 random hexadecimal digits.
+  for (std::string& name : replaced) {
+    const std::string random = name.substr(name.rfind('.') + 1);
+    EXPECT_EQ(random.size(), 16u) << name;
+    EXPECT_EQ(random.find_first_not_of("0123456789abcdef"), std::string::npos) << name;
+    name.erase(name.rfind('.'));
+  }
   EXPECT_EQ(replaced, (std::vector<std::string>{".scores.ans.tmp" + pid, ".scores.txt.tmp" + pid}));
   EXPECT_EQ(h.ReadFile("scores.txt"),
             CrLf({"", "  The Realms of Gravlok", "",

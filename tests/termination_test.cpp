@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "door/console/fossil.h"
 #include "door/console/output.h"
+#include "door/platform/dosfile.h"
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
@@ -198,15 +200,99 @@ TEST(Termination, RunTimeErrorIsLoggedWithItsLocation) {
   EXPECT_FALSE(ErrorAddr.set);
 }
 
-TEST(Termination, ALogThatCannotBeWrittenEndsWithThePlatformsMessage) {
+// A file the door refuses because its name is a symbolic link is named on a
+// line of its own in the report, after the error's text.
+TEST(Termination, AFileRefusedAsALinkIsNamedInTheReport) {
   DoorHarness h;
-  ASSERT_EQ(::mkdir((h.dir + "ERROR001.ERR").c_str(), 0755), 0);
-  int exit = RunEnding(h, [] { Terminate(kTermCarrierLost); });
+  OutsideFolder outside;
+  outside.Plant(h, "lands.dat", "0\r\n");
+  int line = 0;
+  int exit = RunEnding(h, [&] {
+    TextReader reader;
+    const uint16_t code = ReadTextFile("lands.dat", reader);
+    line = __LINE__;
+    RunError(code);
+  });
   EXPECT_EQ(exit, 5);
-  EXPECT_NE(h.Screen().find("Runtime error 5 at " + HexWord(ModuleNumber("termination.cpp")) + ":"),
-            std::string::npos)
-      << h.Screen();
-  EXPECT_EQ(h.Screen().find(" - Terminate - "), std::string::npos);
+  const std::string where = HexWord(ModuleNumber("termination_test.cpp")) + ":" +
+                            HexWord(static_cast<uint16_t>(line + 1));
+  const std::string stamp = " ! 12-22-26  10:00:30   ";
+  const std::string refused = stamp + "Refused: lands.dat is a symbolic link";
+  EXPECT_EQ(h.ReadFile("ERROR001.LOG"), kHeader + stamp + "Error : 5 (" + where + ")\r\n" + stamp +
+                                            "DOS ERROR : File access denied\r\n" + refused +
+                                            "\r\n\r\n");
+  EXPECT_EQ(h.Screen(), stamp + "Error : 5 @ " + where + "\n" + stamp +
+                            "DOS ERROR : File access denied\n" + refused);
+  EXPECT_TRUE(outside.Untouched());
+  EXPECT_EQ(ErrorDetail, "");
+}
+
+// A log that cannot be written ends the program with the platform's message:
+// a folder at its name, or a symbolic link (to a file outside the game
+// folder, or dangling), which is never written through and which the
+// message names.
+TEST(Termination, ALogThatCannotBeWrittenEndsWithThePlatformsMessage) {
+  enum Planted { kFolder, kLink, kDanglingLink };
+  struct Case {
+    const char* log;
+    Planted planted;
+    std::function<void()> end;
+  };
+  const Case cases[] = {
+      {"ERROR001.ERR", kFolder, [] { Terminate(kTermCarrierLost); }},
+      {"ERROR001.ERR", kLink, [] { Terminate(kTermCarrierLost); }},
+      {"ERROR001.ERR", kDanglingLink, [] { Terminate(kTermCarrierLost); }},
+      {"ERROR001.LOG", kLink, [] { RunError(2); }},
+      {"ERROR001.LOG", kDanglingLink, [] { RunError(2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.log) + " " + std::to_string(c.planted));
+    DoorHarness h;
+    OutsideFolder outside;
+    if (c.planted == kFolder)
+      ASSERT_EQ(::mkdir((h.dir + c.log).c_str(), 0755), 0);
+    else
+      outside.Plant(h, c.log,
+                    c.planted == kLink ? std::optional<std::string>("old\r\n") : std::nullopt);
+    int exit = RunEnding(h, c.end);
+    EXPECT_EQ(exit, 5);
+    EXPECT_NE(
+        h.Screen().find("Runtime error 5 at " + HexWord(ModuleNumber("termination.cpp")) + ":"),
+        std::string::npos)
+        << h.Screen();
+    EXPECT_EQ(h.Screen().find(" - Terminate - "), std::string::npos);
+    EXPECT_EQ(
+        h.Screen().find("Refused: " + h.dir + c.log + " is a symbolic link") != std::string::npos,
+        c.planted != kFolder)
+        << h.Screen();
+    EXPECT_TRUE(outside.Untouched());
+  }
+}
+
+// Links planted at the names a log's temporary file had before they held a
+// random part are never written: the log is created beside them.
+TEST(Termination, LinksAtGuessableTemporaryNamesOfALogAreNeverWritten) {
+  struct Case {
+    const char* log;
+    std::function<void()> end;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"ERROR001.ERR", [] { Terminate(kTermCarrierLost); }, "Carrier Lost\r\n\r\n"},
+      {"ERROR001.LOG", [] { RunError(2); }, "DOS ERROR : File not found\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    DoorHarness h;
+    OutsideFolder outside;
+    const std::string guess = std::string(".") + c.log + ".new" + std::to_string(::getpid());
+    outside.Plant(h, guess, "old\r\n");
+    outside.Plant(h, guess + ".0000000000000000", std::nullopt);
+    RunEnding(h, c.end);
+    const std::string log = h.ReadFile(c.log);
+    EXPECT_EQ(log.compare(0, kHeader.size(), kHeader), 0) << log;
+    EXPECT_EQ(log.substr(log.size() - c.report.size()), c.report) << log;
+    EXPECT_TRUE(outside.Untouched()) << c.log;
+  }
 }
 
 TEST(Termination, LogsGoToTheProgramsFolderHoweverLongItsPath) {

@@ -17,6 +17,8 @@ void ShowAnsiFile(const std::string& name) {
   std::string path = ResolveName(Cut(name, kMaxText));
   ScreenFile reader;
   uint16_t code = reader.Open(path);
+  // A screen at a symbolic link is refused: the error log names it.
+  if (reader.Refused()) RunError(code);
   if (code != kDosOk) {
     WriteLine(0, 14, 0, "Error :" + WordToText(code) + " File Not Found...");
     return;

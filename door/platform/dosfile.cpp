@@ -2,6 +2,7 @@
 #include "door/platform/dosfile.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <utility>
+
+#include "door/platform/exitchain.h"
 
 namespace {
 // The end-of-file mark of DOS text files.
@@ -80,13 +83,44 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Whether the name is a symbolic link, named in ErrorDetail as refused.
+bool RefusedLink(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
+  ErrorDetail = "Refused: " + path + " is a symbolic link";
+  return true;
+}
+
+// Open without following a symbolic link at the name; a link is refused.
+int OpenNoLink(const std::string& path, int flags, unsigned mode, bool* refused) {
+  if (refused != nullptr) *refused = false;
+  const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
+  if (fd >= 0 || errno != ELOOP) return fd;
+  if (RefusedLink(path)) {
+    if (refused != nullptr) *refused = true;
+    errno = EACCES;
+  } else {
+    errno = ELOOP;
+  }
+  return -1;
+}
+
 namespace {
 
-// Open a file; a directory is refused as DOS refuses it.
-uint16_t OpenWith(std::FILE*& f, const std::string& path, const char* mode) {
+// Open a file for reading, through a link at its name only when told
+// (refused says that a link was refused); a directory is refused as DOS
+// refuses it.
+uint16_t OpenWith(std::FILE*& f, const std::string& path, bool followLink,
+                  bool* refused = nullptr) {
   errno = 0;
-  f = std::fopen(path.c_str(), mode);
-  if (f == nullptr) return DosErrorFromErrno(errno);
+  const int fd = followLink ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC)
+                            : OpenNoLink(path, O_RDONLY, 0, refused);
+  f = fd < 0 ? nullptr : ::fdopen(fd, "rb");
+  if (f == nullptr) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    return DosErrorFromErrno(err);
+  }
   struct stat st;
   if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
     std::fclose(f);
@@ -98,10 +132,12 @@ uint16_t OpenWith(std::FILE*& f, const std::string& path, const char* mode) {
 
 }  // namespace
 
-// Read a whole text file.
-uint16_t ReadTextFile(const std::string& path, TextReader& reader, bool ctrlZEnds) {
+namespace {
+
+// Read a whole text file, through a link at its name only when told.
+uint16_t ReadWhole(const std::string& path, TextReader& reader, bool ctrlZEnds, bool followLink) {
   std::FILE* f = nullptr;
-  const uint16_t code = OpenWith(f, ResolveName(path), "rb");
+  const uint16_t code = OpenWith(f, ResolveName(path), followLink);
   if (code != kDosOk) return code;
   std::string content;
   char buf[4096];
@@ -111,6 +147,18 @@ uint16_t ReadTextFile(const std::string& path, TextReader& reader, bool ctrlZEnd
   std::fclose(f);
   reader.Reset(std::move(content), ctrlZEnds);
   return failed ? static_cast<uint16_t>(kIoReadError) : static_cast<uint16_t>(kDosOk);
+}
+
+}  // namespace
+
+// Read a whole text file; a link at its name is refused.
+uint16_t ReadTextFile(const std::string& path, TextReader& reader, bool ctrlZEnds) {
+  return ReadWhole(path, reader, ctrlZEnds, /*followLink=*/false);
+}
+
+// Read a whole text file, also through a link at its name.
+uint16_t ReadTextFileThroughLink(const std::string& path, TextReader& reader, bool ctrlZEnds) {
+  return ReadWhole(path, reader, ctrlZEnds, /*followLink=*/true);
 }
 
 // The program's own file, from /proc/self/exe.
@@ -136,22 +184,18 @@ ScreenFile::~ScreenFile() {
   if (f_ != nullptr) std::fclose(f_);
 }
 
-// Open a screen file, with the DOS error numbers of a failed open.
+// Open a screen file, with the DOS error numbers of a failed open; a
+// symbolic link is not followed.
 uint16_t ScreenFile::Open(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    int err = errno;
+  std::FILE* f = nullptr;
+  const uint16_t code = OpenWith(f, path, /*followLink=*/false, &refused_);
+  if (code != kDosOk) {
     std::string::size_type slash = path.rfind('/');
     struct stat dir;
-    if (err == ENOENT && slash != std::string::npos &&
+    if (code == kDosFileNotFound && slash != std::string::npos &&
         ::stat(path.substr(0, slash + 1).c_str(), &dir) != 0)
       return kDosPathNotFound;
-    return DosErrorFromErrno(err);
-  }
-  struct stat st;
-  if (::fstat(::fileno(f), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(f);
-    return kDosAccessDenied;
+    return code;
   }
   f_ = f;
   return kDosOk;

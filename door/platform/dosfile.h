@@ -25,6 +25,16 @@ std::string ResolveName(const std::string& path);
 // Whether a directory entry of that name (any kind, letter case ignored) exists.
 bool EntryExists(const std::string& path);
 
+// Whether the name is a symbolic link, which the door does not follow for a
+// file of the game folder or a log: one is named in ErrorDetail as refused.
+bool RefusedLink(const std::string& path);
+
+// Open a file of the game folder or a log, never through a symbolic link:
+// the descriptor (closed on exec), or -1 with errno set. A name that is a
+// symbolic link is refused as access denied (refused, when given, says so),
+// and ErrorDetail names it.
+int OpenNoLink(const std::string& path, int flags, unsigned mode = 0666, bool* refused = nullptr);
+
 // The program's own file, as the system names it ("" when it cannot tell).
 std::string ExecutablePath();
 // The current directory ("" when it cannot be read).
@@ -43,8 +53,11 @@ class ScreenFile {
   ScreenFile& operator=(const ScreenFile&) = delete;
 
   // Open for reading; the DOS error number (0: opened). A name in a folder
-  // that does not exist is a missing path, a directory is access denied.
+  // that does not exist is a missing path, a directory is access denied, and
+  // so is a symbolic link (Refused).
   uint16_t Open(const std::string& path);
+  // The name was a symbolic link, which is not followed.
+  bool Refused() const { return refused_; }
   // Nothing left to read: the physical end or a Ctrl-Z.
   bool Eof();
   // The next line, its first max characters kept; the rest of the line and
@@ -58,7 +71,7 @@ class ScreenFile {
   std::FILE* f_ = nullptr;
   unsigned char buf_[4096];
   std::size_t pos_ = 0, len_ = 0;
-  bool atEnd_ = false, failed_ = false;
+  bool atEnd_ = false, failed_ = false, refused_ = false;
 };
 
 // Whether the path names a directory (a link to one counts).
@@ -67,4 +80,9 @@ bool IsDirectory(const std::string& path);
 // Read a whole text file into reader, the name found in any letter case;
 // ctrlZEnds: a Ctrl-Z ends the text. The DOS error number: 0 when it was
 // read, kIoReadError when a read failed (reader then holds what was read).
+// A name that is a symbolic link is refused (access denied).
 uint16_t ReadTextFile(const std::string& path, TextReader& reader, bool ctrlZEnds = true);
+// The same through a symbolic link at the name too: the drop file, which is
+// the BBS's and not the game folder's.
+uint16_t ReadTextFileThroughLink(const std::string& path, TextReader& reader,
+                                 bool ctrlZEnds = true);

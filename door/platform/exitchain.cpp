@@ -13,6 +13,7 @@
 ExitProcedure ExitProc = nullptr;
 uint16_t ExitCode = 0;
 ErrorLocation ErrorAddr;
+std::string ErrorDetail;
 bool ExitInProgress = false;
 
 namespace {
@@ -51,6 +52,7 @@ void ReportRunError() {
   std::snprintf(line, sizeof line, "Runtime error %u at %04X:%04X.\r\n", ExitCode,
                 ErrorAddr.segment, ErrorAddr.offset);
   LocalScreen.Write(line);
+  if (!ErrorDetail.empty()) LocalScreen.Write(ErrorDetail + "\r\n");
 }
 
 }  // namespace
@@ -82,6 +84,7 @@ void RunError(uint16_t code, SourcePlace where) {
 int RunProgram(void (*body)()) {
   ExitCode = 0;
   ErrorAddr = {};
+  ErrorDetail.clear();
   ExitInProgress = false;
   try {
     body();

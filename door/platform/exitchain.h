@@ -3,6 +3,7 @@
 // handed back. The whole door runs inside RunProgram.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "door/codec/doortypes.h"
 
@@ -22,6 +23,10 @@ struct ErrorLocation {
   uint16_t offset = 0;
 };
 extern ErrorLocation ErrorAddr;
+
+// What the platform knows of a run-time error beyond its number, as a line
+// for the error report ("" for most): the file it refused to open, and why.
+extern std::string ErrorDetail;
 
 // True while the exit procedures run.
 extern bool ExitInProgress;

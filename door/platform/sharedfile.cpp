@@ -10,8 +10,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "door/platform/dosfile.h"
+#include "door/platform/exitchain.h"
+#include "door/platform/platform.h"
 
 void (*BeforeReplaceHook)(const std::string& tempPath) = nullptr;
 void (*BeforeLockHook)() = nullptr;
@@ -63,14 +66,24 @@ bool LockExclusive(int fd) {
   return true;
 }
 
-// The temporary file of this program for a file of the folder: "." + the
-// file's name + kind + the process number.
-std::string TempPath(const std::string& folder, const std::string& base, const char* kind) {
-  return folder + "." + base + kind + std::to_string(::getpid());
+// A new temporary file of this program for a file of the folder, created
+// exclusively (never through a link): "." + the file's name + kind + the
+// process number + "." + a random part nobody can guess. The descriptor, or
+// -1 with errno set; path is its name.
+int CreateTemp(const std::string& folder, const std::string& base, const char* kind,
+               std::string& path) {
+  for (int tries = 0;; ++tries) {
+    char random[20];
+    std::snprintf(random, sizeof random, ".%08x%08x", RealSystemRandom(), RealSystemRandom());
+    path = folder + "." + base + kind + std::to_string(::getpid()) + random;
+    const int fd = OpenNoLink(path, O_WRONLY | O_CREAT | O_EXCL);
+    if (fd >= 0 || errno != EEXIST || tries == 99) return fd;
+  }
 }
 
 // Remove the temporary files that killed programs left for a file of the
 // folder: those of the kind whose process is gone (a live one's is its own).
+// The process number may be followed by a dot and a random part.
 void RemoveStaleTemps(const std::string& folder, const std::string& base, const char* kind) {
   DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
   if (d == nullptr) return;
@@ -78,8 +91,11 @@ void RemoveStaleTemps(const std::string& folder, const std::string& base, const 
   while (const dirent* e = ::readdir(d)) {
     const std::string name = e->d_name;
     if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
-    const std::string digits = name.substr(prefix.size());
-    if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string rest = name.substr(prefix.size());
+    const std::string digits = rest.substr(0, rest.find('.'));
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
     const pid_t pid = static_cast<pid_t>(std::stol(digits));
     if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) ::unlink((folder + name).c_str());
   }
@@ -117,7 +133,7 @@ uint16_t LockKey(const std::string& lockFile, std::string_view key, int& lock, b
   held = false;
   lock = -1;
   FdGuard f;
-  f.fd = ::open(ResolveName(lockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  f.fd = OpenNoLink(ResolveName(lockFile), O_RDWR | O_CREAT);
   if (f.fd < 0) return LastError();
   struct flock l = ByteLock(F_WRLCK, KeyByte(key), 1);
   if (::fcntl(f.fd, F_OFD_SETLK, &l) != 0) {
@@ -141,7 +157,7 @@ void UnlockKey(int& lock) {
 uint16_t AnyKeyLocked(const std::string& lockFile, bool& any) {
   any = false;
   FdGuard f;
-  f.fd = ::open(ResolveName(lockFile).c_str(), O_RDONLY | O_CLOEXEC);
+  f.fd = OpenNoLink(ResolveName(lockFile), O_RDONLY);
   if (f.fd < 0) return errno == ENOENT ? static_cast<uint16_t>(kDosOk) : LastError();
   struct flock l = ByteLock(F_WRLCK, 0, 0);
   if (::fcntl(f.fd, F_OFD_GETLK, &l) != 0) return LastError();
@@ -155,15 +171,17 @@ uint16_t ReplaceFile(const std::string& name, std::string_view content) {
   const std::string::size_type slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-  const std::string temp = TempPath(folder, base, ".tmp");
+  if (RefusedLink(target)) return kDosAccessDenied;
   RemoveStaleTemps(folder, base, ".tmp");
 
   FdGuard out;
-  out.fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::string temp;
+  out.fd = CreateTemp(folder, base, ".tmp", temp);
   if (out.fd < 0) return LastError();
   out.unlinkPath = temp;
   struct stat old;
-  if (::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode)) ::fchmod(out.fd, old.st_mode & 07777);
+  if (::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+    ::fchmod(out.fd, old.st_mode & 07777);
   if (!WriteAll(out.fd, content)) return LastError();
   if (::fsync(out.fd) != 0) return LastError();
   const int fd = out.fd;
@@ -185,7 +203,7 @@ uint16_t ReplaceFile(const std::string& name, std::string_view content) {
 uint16_t AppendLine(const std::string& name, std::string_view text) {
   const std::string path = ResolveName(name);
   FdGuard f;
-  f.fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC);
+  f.fd = OpenNoLink(path, O_RDWR | O_APPEND);
   if (f.fd < 0) return LastError();
   if (!LockExclusive(f.fd)) return LastError();
   struct stat st;
@@ -218,7 +236,7 @@ uint16_t AppendLog(const std::string& name, std::string_view header, std::string
   for (;;) {
     const std::string path = ResolveName(name);
     FdGuard f;
-    f.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    f.fd = OpenNoLink(path, O_WRONLY | O_APPEND);
     if (f.fd >= 0) {
       if (!WriteAll(f.fd, text)) return LastError();
       const int fd = f.fd;
@@ -228,16 +246,17 @@ uint16_t AppendLog(const std::string& name, std::string_view header, std::string
     if (errno != ENOENT) return LastError();
     const std::string whole = std::string(header) + std::string(text);
     if (header.empty()) {
-      f.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+      f.fd = OpenNoLink(path, O_WRONLY | O_APPEND | O_CREAT);
     } else {
       const std::string::size_type slash = path.rfind('/');
       const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
       const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
       RemoveStaleTemps(folder, base, ".new");
       FdGuard temp;
-      temp.unlinkPath = TempPath(folder, base, ".new");
-      temp.fd = ::open(temp.unlinkPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+      std::string tempPath;
+      temp.fd = CreateTemp(folder, base, ".new", tempPath);
       if (temp.fd < 0) return LastError();
+      temp.unlinkPath = tempPath;
       if (!WriteAll(temp.fd, whole)) return LastError();
       const int fd = temp.fd;
       temp.fd = -1;
@@ -245,7 +264,7 @@ uint16_t AppendLog(const std::string& name, std::string_view header, std::string
       if (::link(temp.unlinkPath.c_str(), path.c_str()) == 0) return kDosOk;
       if (errno == EEXIST) continue;  // another node created it: append
       if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return LastError();
-      f.fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      f.fd = OpenNoLink(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL);
       if (f.fd < 0 && errno == EEXIST) continue;
     }
     if (f.fd < 0) return LastError();
@@ -262,13 +281,13 @@ uint16_t LockFile(const std::string& name, int& lock) {
   for (;;) {
     const std::string path = ResolveName(name);
     FdGuard f;
-    f.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    f.fd = OpenNoLink(path, O_RDONLY);
     if (f.fd < 0) return LastError();
     if (BeforeLockHook != nullptr) BeforeLockHook();
     if (!LockExclusive(f.fd)) return LastError();
     struct stat locked, named;
     if (::fstat(f.fd, &locked) != 0) return LastError();
-    if (::stat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
+    if (::lstat(path.c_str(), &named) == 0 && named.st_dev == locked.st_dev &&
         named.st_ino == locked.st_ino) {
       lock = f.fd;
       f.fd = -1;

@@ -228,7 +228,7 @@ void GetDorinfo(const std::string& node, const std::string& path) {
   const std::string name = FindDropFile(path, node);
 
   TextReader file;
-  uint16_t code = ReadTextFile(name, file);
+  uint16_t code = ReadTextFileThroughLink(name, file);
   if (code != kDosOk) RunError(code);
   // Lines counted from 1; line[0] stays unused.
   std::vector<std::string> line(32);
