@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -184,6 +185,44 @@ TEST(Spine, MissingPlayerFileIsRunTimeError2LoggedOnNode001WhileTheBarKeepsItsNo
     const std::string bar = h.Row(24);
     const std::string node = args.empty() ? "[Line 001]" : "[Line 003]";
     EXPECT_TRUE(bar.ends_with(node)) << bar;
+  }
+}
+
+// A game file or a screen planted as a symbolic link to a file outside the
+// game folder ends the call with run-time error 5 where the game reaches it;
+// nothing is read or written through the link, and the log names it.
+TEST(Spine, APlantedLinkEndsTheCallAndTheLogNamesIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    std::optional<std::string> target;  // none: the link dangles
+  };
+  const Case cases[] = {
+      {"welcome.ans", {}, "SECRET\r\n"},
+      {"newday.dat", {}, "SECRET\r\n"},
+      {"inplay.lck", {"y", "g"}, "SECRET\r\n"},
+      {"inplay.lck", {"y", "g"}, std::nullopt},
+      {"Dave.dat", {"y", "g"}, "SECRET\r\n"},
+      {"lands.dat", {"n", "y", "Alpha\r", "3", "y", "g"}, "SECRET\r\n"},
+      {"list.dat", {"n", "y", "Alpha\r", "3", "y", "g"}, "SECRET\r\n"},
+      {"list.dat", {"n", "y", "Alpha\r", "3", "y", "g"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorHarness h;
+    Prepare(h);
+    fs::remove(h.dir + c.name);
+    OutsideFolder outside;
+    outside.Plant(h, c.name, c.target);
+    Keys(h, c.keys);
+    EXPECT_EQ(h.Run(), 5);
+    EXPECT_EQ(h.world.sent.find("SECRET"), std::string::npos);
+    EXPECT_TRUE(outside.Untouched());
+    const std::string log = h.ReadFile("ERROR001.LOG");
+    EXPECT_NE(log.find("DOS ERROR : File access denied\r\n ! "), std::string::npos) << log;
+    EXPECT_NE(log.find("   Refused: " + std::string(c.name) + " is a symbolic link\r\n"),
+              std::string::npos)
+        << log;
   }
 }
 
