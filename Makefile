@@ -62,6 +62,7 @@ bench: $(BUILD)/Makefile
 	$(BUILD)/gravlok_bench
 	bench/idle_cpu.sh $(BUILD)/gravlok
 	bench/lines.py $(BUILD)/gravlok
+	bench/screen.py $(BUILD)/gravlok
 	bench/idle_tty.sh $(BUILD)/gravlok
 	bench/rss.sh $(BUILD)/gravlok
 

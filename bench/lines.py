@@ -46,10 +46,16 @@ def make_game(binary, name):
 class Door:
     """The program on one line kind; peer is the caller's end (a descriptor)."""
 
-    def __init__(self, binary, kind, name="BENCH"):
+    def __init__(self, binary, kind, name="BENCH", prepare=None, env_extra=None, wrap=()):
+        """prepare(folder) changes the game folder before the door starts;
+        env_extra adds to its environment; wrap goes in front of the
+        program (strace, for one)."""
         self.kind, self.dir, self.seen = kind, make_game(binary, name), b""
+        if prepare:
+            prepare(self.dir)
         env = dict(os.environ)
         env.pop("KV_DEBUG", None)
+        env.update(env_extra or {})
         stdin = stdout = subprocess.DEVNULL
         pass_fds, after, self.keep = (), None, []
         if kind == "stdio (pipes)":
@@ -88,7 +94,7 @@ class Door:
             master, slave = pty.openpty()
             env["FOSSIL"] = os.ttyname(slave)
             self.peer, self.keep = master, [slave]
-        self.proc = subprocess.Popen(["./gravlok"], cwd=self.dir, env=env, stdin=stdin, stdout=stdout,
+        self.proc = subprocess.Popen(list(wrap) + ["./gravlok"], cwd=self.dir, env=env, stdin=stdin, stdout=stdout,
                                      stderr=subprocess.DEVNULL, pass_fds=pass_fds, start_new_session=True)
         if kind == "stdio (pipes)":
             self.peer = self.proc.stdout
