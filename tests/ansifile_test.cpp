@@ -10,6 +10,7 @@
 #include "door/console/ansifile.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
+#include "door/platform/dosfile.h"
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
 #include "door/platform/screen.h"
@@ -93,6 +94,35 @@ TEST_F(AnsiFileTest, LineEndAcrossTheReadBufferIsOneLineEnd) {
   h.WriteFile("big.ans", content);
   Show("big.ans");
   EXPECT_EQ(sent, "\x0c" + std::string(255, 'a') + "\r\n" + std::string(93, 'b') + "\r\nend\r\n");
+}
+
+// The file is read in runs of ScreenFile::kRun bytes: the line rules hold
+// where a run ends. Each tail starts back bytes before the end of the first
+// run, after one long filler line (shown cut to 255).
+TEST_F(AnsiFileTest, LineRulesHoldAcrossTheEndOfARun) {
+  struct RunCase {
+    const char* what;
+    std::size_t back;
+    std::string tail, wantSent;  // wantSent after the filler's line
+  };
+  const RunCase cases[] = {
+      {"CR last of a run, LF first of the next", 1, "\r\nend", "\r\nend\r\n"},
+      {"a line running on into the next run", 100, std::string(300, 'x') + "\r\nend",
+       std::string(255, 'x') + "\r\nend\r\n"},
+      {"a short line running on", 2, "abcd\r\nend", "abcd\r\nend\r\n"},
+      {"Ctrl-Z first of a run", 0, "\x1atrailer\r\n", ""},
+      {"Ctrl-Z in a line after the run's end", 10, std::string(20, 'y') + "\x1amore",
+       std::string(20, 'y') + "\r\n"},
+      {"the last line ends with the run, without a CR", 3, "abc", "abc\r\n"},
+  };
+  const std::string filled = std::string(255, 'f') + "\r\n";
+  for (const RunCase& c : cases) {
+    std::string content = std::string(ScreenFile::kRun - c.back - 2, 'f') + "\r\n" + c.tail;
+    ASSERT_EQ(content.substr(ScreenFile::kRun - c.back, c.tail.size()), c.tail) << c.what;
+    h.WriteFile("big.ans", content);
+    Show("big.ans");
+    EXPECT_EQ(sent, "\x0c" + filled + c.wantSent) << c.what;
+  }
 }
 
 TEST_F(AnsiFileTest, AnsiArtGoesToTheCallerUnchangedAndThroughTheInterpreter) {

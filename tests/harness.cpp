@@ -11,6 +11,7 @@
 
 #include "door/base/doorvars.h"
 #include "door/platform/platform.h"
+#include "door/platform/screen.h"
 #include "door/platform/shell.h"
 #include "game/gravlok.h"
 #include "game/maintenance.h"
@@ -56,6 +57,7 @@ DoorHarness::DoorHarness() {
   dir = std::string(tmpl) + "/";
   char buf[4096];
   if (::getcwd(buf, sizeof buf) != nullptr) oldCwd_ = buf;
+  LocalScreenSeen = true;  // the tests look at every cell
 }
 
 DoorHarness::~DoorHarness() {

@@ -417,6 +417,45 @@ class WriteWaitClock : public Clock {
   FakeWorld& w_;
 };
 
+// With nobody looking at the local screen, the caller still gets every
+// byte and the local screen is left as it was; with someone looking it
+// shows the text, the cursor and the colours.
+TEST_F(OutputTest, UnseenLocalScreenIsNotMirrored) {
+  const std::string text = "ab\x1b[0;1;31;40m\x1b[5;10Hcd\x1b[1;33me";
+  struct Case {
+    bool seen;
+    std::string row5;
+    uint8_t attr;  // of cell 12 on row 5
+  };
+  for (const Case& c : {Case{true, "         cde", 0x0E}, Case{false, "", 0x07}}) {
+    LocalScreenSeen = c.seen;
+    Call(true, [&] {
+      LocalScreen.GotoXY(1, 1);
+      SendString(text);
+      NewLine();
+      EXPECT_EQ(h.Row(5), c.row5) << c.seen;
+      EXPECT_EQ(LocalScreen.row, c.seen ? 6 : 1) << c.seen;
+      EXPECT_EQ(LocalScreen.col, 1) << c.seen;
+      EXPECT_EQ(At(12, 5).attr, c.attr) << c.seen;
+    });
+    LocalScreenSeen = true;
+    EXPECT_EQ(sent, text + "\r\n") << c.seen;
+  }
+}
+
+// A line end goes to the line as one block: a driver that refuses every
+// single byte still takes it at once.
+TEST_F(OutputTest, NewLineIsOneBlock) {
+  Call(false, [&] {
+    h.world.refuseTransmit = true;
+    int64_t t0 = h.world.now_ms;
+    NewLine();
+    EXPECT_EQ(h.world.now_ms, t0);
+    h.world.refuseTransmit = false;
+  });
+  EXPECT_EQ(sent, "\r\n");
+}
+
 TEST_F(OutputTest, SendStringWaitsWhenTheDriverTakesNothing) {
   WriteWaitClock clock(h.world);
   Call(false, [&] {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -147,6 +148,9 @@ TEST_F(StdioLineTest, BrokenOutputLosesTheCarrier) {
   EXPECT_EQ(line.WriteBlock(block, 3), 3);
 }
 
+// The largest block one FOSSIL block call hands over: more than a line holds back.
+constexpr uint16_t kBiggestBlock = 0xFFFF;
+
 // Fill a pipe until a write would block.
 void FillPipe(int fd) {
   int flags = ::fcntl(fd, F_GETFL);
@@ -201,8 +205,8 @@ TEST_F(StdioLineTest, HangupSignalMakesAFullOutputTakeEverything) {
   line.Initialise(0x1C, 0);
   FillPipe(out.fd[1]);
   const uint8_t block[3] = {'a', 'b', 'c'};
-  const std::vector<uint8_t> big(10000, 'z');
-  EXPECT_EQ(line.WriteBlock(big.data(), 10000), 0);  // more than the line holds back
+  const std::vector<uint8_t> big(kBiggestBlock, 'z');
+  EXPECT_EQ(line.WriteBlock(big.data(), kBiggestBlock), 0);  // more than the line holds back
   EXPECT_EQ(line.WriteBlock(block, 3), 0);
   NoteHangup();
   EXPECT_EQ(line.WriteBlock(block, 3), 3);
@@ -215,9 +219,9 @@ TEST_F(StdioLineTest, PartialWritesReportWhatTheKernelTook) {
   int room = ::fcntl(out.fd[1], F_GETPIPE_SZ);
   DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
   line.Initialise(0x04, 0);
-  std::vector<uint8_t> big(10000, 'z');
-  EXPECT_EQ(line.WriteBlock(big.data(), 10000), room);
-  EXPECT_EQ(line.WriteBlock(big.data(), 10000), 0);
+  std::vector<uint8_t> big(kBiggestBlock, 'z');
+  EXPECT_EQ(line.WriteBlock(big.data(), kBiggestBlock), room);
+  EXPECT_EQ(line.WriteBlock(big.data(), kBiggestBlock), 0);
   EXPECT_FALSE(line.Transmit('y'));
   uint16_t s = line.Status();
   EXPECT_FALSE(Has(s, kStatusTxEmpty));
@@ -229,6 +233,74 @@ TEST_F(StdioLineTest, PartialWritesReportWhatTheKernelTook) {
   line.Push();
   EXPECT_EQ(::read(out.fd[0], sink.data(), 1), 1);
   EXPECT_EQ(sink[0], 'y');
+}
+
+// While its writes take everything, the line answers the carrier and room
+// from its own state (it looked a moment ago); a write the output refuses
+// makes it look again.
+TEST_F(StdioLineTest, KnownStatusLooksAgainOnlyAfterAShortWrite) {
+  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
+  line.Initialise(0x1C, 0);
+  EXPECT_TRUE(Has(line.Status(), kStatusTxEmpty));  // the look: room
+  FillPipe(out.fd[1]);                              // behind the line's back
+  uint16_t s = line.KnownStatus();
+  EXPECT_TRUE(Has(s, kStatusTxEmpty));
+  EXPECT_TRUE(Has(s, kStatusCarrier));
+  const std::vector<uint8_t> big(kBiggestBlock, 'z');
+  EXPECT_EQ(line.WriteBlock(big.data(), kBiggestBlock), 0);
+  s = line.KnownStatus();
+  EXPECT_FALSE(Has(s, kStatusTxEmpty));
+  EXPECT_TRUE(Has(s, kStatusCarrier));
+}
+
+// A caller whose output breaks while the line trusts its state is gone with
+// the next write: the bytes held back are pushed out before any wait.
+TEST_F(StdioLineTest, BrokenOutputIsSeenByTheNextWrite) {
+  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
+  line.Initialise(0x1C, 0);
+  EXPECT_TRUE(Has(line.Status(), kStatusCarrier));
+  out.CloseRead();
+  EXPECT_TRUE(line.Transmit('x'));  // held back
+  line.Push();
+  EXPECT_FALSE(Has(line.KnownStatus(), kStatusCarrier));
+  EXPECT_TRUE(line.Gone());
+}
+
+// A screen's lines and line ends leave in writes of at least 32 KB: on a
+// socket that keeps each write as one packet, every packet but the last
+// holds 32 KB or more, and together they are the screen.
+TEST(DescriptorLineHold, AScreenLeavesInWritesOf32KbOrMore) {
+  std::signal(SIGPIPE, SIG_IGN);
+  ClearSignals();
+  int sv[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv), 0);
+  int size = 1 << 20;
+  ::setsockopt(sv[0], SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
+  ::setsockopt(sv[1], SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+  std::string want;
+  {
+    DescriptorLine line(FdLineKind(sv[0], /*socket=*/false));
+    ASSERT_EQ(line.Initialise(0x1C, 0), kFossilSignature);
+    const std::string row(250, '\xdb');
+    for (int i = 0; i < 600; ++i) {
+      ASSERT_EQ(line.WriteBlock(reinterpret_cast<const uint8_t*>(row.data()), 250), 250);
+      ASSERT_EQ(line.WriteBlock(reinterpret_cast<const uint8_t*>("\r\n"), 2), 2);
+      want += row + "\r\n";
+    }
+    line.Push();
+  }
+  std::vector<size_t> packets;
+  std::string got;
+  std::vector<char> buf(1 << 17);
+  for (ssize_t n; (n = ::recv(sv[1], buf.data(), buf.size(), MSG_DONTWAIT)) > 0;) {
+    packets.push_back(static_cast<size_t>(n));
+    got.append(buf.data(), static_cast<size_t>(n));
+  }
+  ::close(sv[0]);
+  ::close(sv[1]);
+  EXPECT_EQ(got, want);
+  ASSERT_GE(packets.size(), 2u);
+  for (size_t i = 0; i + 1 < packets.size(); ++i) EXPECT_GE(packets[i], 32u * 1024) << i;
 }
 
 TEST_F(StdioLineTest, HangupSignalDropsTheCarrier) {
@@ -466,8 +538,14 @@ TEST(KeyDecoder, TurnsTerminalKeysIntoPcKeys) {
 
 class TtyKeyboardTest : public ::testing::Test {
  protected:
-  void SetUp() override { ClearSignals(); }
-  void TearDown() override { ClearSignals(); }
+  void SetUp() override {
+    ClearSignals();
+    gLine = nullptr;  // a line left by an earlier test may be gone: the waits here have none
+  }
+  void TearDown() override {
+    ClearSignals();
+    LocalScreenSeen = true;  // a terminal that went is no longer the local screen
+  }
   static bool LocalOnly() { return true; }
 };
 

@@ -269,6 +269,34 @@ TEST_F(WindowTest, ScrollRegionUpOfTextArea) {
   }
 }
 
+// Scrolling moves the rows in place; the cells come out as a copy of the
+// rows below through a buffer (CopyRegion) and a blanked bottom row give
+// them, also for rectangles at and past the screen's edges.
+TEST_F(WindowTest, ScrollRegionUpGivesTheCellsOfACopyAndABlankRow) {
+  struct Rect {
+    uint8_t x1, y1, x2, y2;
+  };
+  const Rect rects[] = {{1, 1, 80, 23},   {5, 3, 40, 12},   {80, 1, 80, 25}, {1, 24, 80, 25},
+                        {70, 20, 90, 25}, {10, 20, 20, 30}, {3, 7, 3, 8}};
+  for (const Rect& r : rects) {
+    for (int row = 1; row <= 25; ++row)
+      for (int c = 1; c <= 80; ++c)
+        LocalScreen.At(c, row) =
+            Cell{static_cast<uint8_t>('!' + (row * 7 + c) % 90), static_cast<uint8_t>(row * 3 + c)};
+    TextScreen start = LocalScreen;
+    CopyRegion(r.x1, static_cast<uint8_t>(r.y1 + 1), r.x2, r.y2, r.x1, r.y1);
+    WriteCharsAt(r.x1, r.y2, CharRun(static_cast<uint8_t>(r.x2 - r.x1 + 1), ' '));
+    TextScreen copied = LocalScreen;
+    LocalScreen = start;
+    ScrollRegionUp(r.x1, r.y1, r.x2, r.y2);
+    for (int row = 1; row <= 25; ++row)
+      for (int c = 1; c <= 80; ++c)
+        ASSERT_EQ(At(c, row), copied.At(c, row))
+            << int(r.x1) << "," << int(r.y1) << "-" << int(r.x2) << "," << int(r.y2) << " at " << c
+            << "," << row;
+  }
+}
+
 // The top-left and bottom-right corners of the box drawn in a snapshot.
 struct BoxSeen {
   int left, top, right, bottom;

@@ -28,7 +28,7 @@ void ShowAnsiFile(const std::string& name) {
     const bool end = reader.Eof();
     if (reader.Failed()) RunError(kIoReadError);
     if (end) break;
-    const std::string line = reader.ReadLine(kMaxText);
+    const std::string_view line = reader.ReadLine(kMaxText);
     if (reader.Failed()) RunError(kIoReadError);
     SendString(line);
     NewLine();

@@ -33,6 +33,10 @@ uint16_t Initialise(uint8_t function, uint16_t dx) {
 // Function 03h: the status bits; with no driver only "transmit buffer empty".
 uint16_t LineStatus() { return gLine != nullptr ? CallerStatus() : kStatusTxEmpty; }
 
+// Function 03h for the carrier and room to send: the line answers from its
+// own state where it can, without a look at its descriptors.
+uint16_t KnownLineStatus() { return gLine != nullptr ? gLine->KnownStatus() : kStatusTxEmpty; }
+
 // Function 0Bh: one byte without waiting; with no driver it is dropped.
 bool Transmit(uint8_t ch) { return gLine == nullptr || CallerTransmit(ch); }
 
@@ -92,13 +96,13 @@ bool CharWaiting() { return FossilStatus(Door.ComPort); }
 // Whether the caller's carrier is present.
 bool CarrierDetect() {
   if (Door.LocalMode) return true;
-  return (LineStatus() & kStatusCarrier) != 0;
+  return (KnownLineStatus() & kStatusCarrier) != 0;
 }
 
 // Whether the driver's transmit buffer is empty.
 bool OutputEmpty() {
   if (Door.LocalMode) return true;
-  return (LineStatus() & kStatusTxEmpty) != 0;
+  return (KnownLineStatus() & kStatusTxEmpty) != 0;
 }
 
 // The next received character; call only when one waits.
@@ -119,25 +123,51 @@ char FossilReadChar(uint8_t) {
 // the clock's second counts; more than 60 end the call with code 7. The wait
 // for an empty transmit buffer (without OUTBUFF) is bounded the same way.
 // A pending hang-up drops the character: the next clock tick ends the call.
+// The clock is read only once the line refuses: a byte it takes at once
+// costs no clock text.
 void SendChar(char ch) {
   if (Door.LocalMode) return;
-  if (!Door.OutputBuffered) {
+  if (!Door.OutputBuffered && !OutputEmpty()) {
     RefusalCount empty;
-    while (!OutputEmpty()) {
+    do {
       if (HangupPending()) return;
       if (empty.Expired()) return TransmitTimeout();
       WaitForEvent(WaitFor::kRoom);
-    }
+    } while (!OutputEmpty());
   }
+  if (Transmit(static_cast<uint8_t>(ch))) return;
   RefusalCount refused;
   for (;;) {
+    if (HangupPending()) return;
+    WaitForEvent(WaitFor::kRoom);
     bool expired = refused.Expired();
     if (Transmit(static_cast<uint8_t>(ch)) || expired) {
       if (expired) TransmitTimeout();
       return;
     }
+  }
+}
+
+// A few bytes to the caller as SendChar sends one, in one block: at once
+// when the line takes them, else waiting for room, and more than 60 changes
+// of the clock's second without progress end the call with code 7.
+void SendBlock(std::string_view bytes) {
+  if (Door.LocalMode) return;
+  bytes.remove_prefix(std::min<std::size_t>(FossilWriteBlock(bytes), bytes.size()));
+  if (bytes.empty()) return;
+  std::optional<RefusalCount> refused;
+  refused.emplace();
+  for (;;) {
     if (HangupPending()) return;
     WaitForEvent(WaitFor::kRoom);
+    bool expired = refused->Expired();
+    uint16_t taken = FossilWriteBlock(bytes);
+    bytes.remove_prefix(std::min<std::size_t>(taken, bytes.size()));
+    if (bytes.empty() || expired) {
+      if (expired) TransmitTimeout();
+      return;
+    }
+    if (taken != 0) refused.emplace();
   }
 }
 

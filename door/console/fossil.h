@@ -26,6 +26,8 @@ bool CarrierDetect();
 bool OutputEmpty();
 char FossilReadChar(uint8_t port);
 void SendChar(char ch);
+// A few bytes (a line end) in one block, under the rules of SendChar.
+void SendBlock(std::string_view bytes);
 // How many characters of text the driver took.
 uint16_t FossilWriteBlock(std::string_view text);
 // Whether a received byte is held back in the door (read ahead of its turn)

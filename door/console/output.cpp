@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -160,8 +161,12 @@ void WriteColored(std::string_view text, std::string_view mode, uint8_t back, ui
 }
 
 // The local mirror: plain characters at the cursor, escape sequences through
-// the interpreter. A sequence is not carried from one call to the next.
+// the interpreter. A sequence is not carried from one call to the next. With
+// no local screen (none was named, or its terminal went away for good) there
+// is nothing to mirror: nobody will see these cells, and nothing the caller
+// is sent depends on them.
 void LocalMirror(std::string_view text) {
+  if (!LocalScreenSeen) return;
   text = text.substr(0, kMaxText);
   TextScreen& s = LocalScreen;
   const std::size_t n = text.size();
@@ -215,8 +220,8 @@ void SendString(std::string_view text) {
   std::string_view rest = text;
   // A caller who takes nothing for more than 60 changes of the clock's
   // second is given up, as for a refused single byte: code 7 (while the
-  // program ends, the rest is dropped).
-  RefusalCount refused;
+  // program ends, the rest is dropped). The count starts at a refusal.
+  std::optional<RefusalCount> refused;
   for (;;) {
     DoorTick();
     if (Door.LocalMode) return;
@@ -224,21 +229,19 @@ void SendString(std::string_view text) {
     if (taken >= rest.size()) break;
     rest.remove_prefix(taken);
     if (taken != 0) {
-      refused = RefusalCount();
+      refused.reset();
       continue;
     }
-    if (refused.Expired()) return TransmitTimeout();
+    if (!refused) refused.emplace();
+    if (refused->Expired()) return TransmitTimeout();
     WaitForEvent(WaitFor::kRoom);
   }
 }
 
-// CR LF to the caller and the local screen.
+// CR LF to the caller (in one block) and the local screen.
 void NewLine() {
-  if (!Door.LocalMode) {
-    SendChar(13);
-    SendChar(10);
-  }
-  if (Console.Snoop || Door.LocalMode) {
+  SendBlock("\r\n");
+  if ((Console.Snoop || Door.LocalMode) && LocalScreenSeen) {
     LocalScreen.Put(13);
     LocalScreen.Put(10);
   }

@@ -22,12 +22,17 @@ int PollTimeout(int64_t ms) { return ms > INT_MAX ? INT_MAX : static_cast<int>(m
 
 }  // namespace
 
-// The local time of day with hundredths.
+// The local time of day with hundredths. The calendar is worked out once a
+// second: the clock tick reads the time on every write.
 DateTime RealClock::Now() {
   timespec ts;
   ::clock_gettime(CLOCK_REALTIME, &ts);
-  tm local;
-  ::localtime_r(&ts.tv_sec, &local);
+  static time_t second = -1;
+  static tm local;
+  if (ts.tv_sec != second) {
+    ::localtime_r(&ts.tv_sec, &local);
+    second = ts.tv_sec;
+  }
   DateTime t;
   t.year = static_cast<uint16_t>(local.tm_year + 1900);
   t.month = static_cast<uint8_t>(local.tm_mon + 1);
@@ -61,12 +66,21 @@ void RealClock::Pause(uint32_t ms) {
     nfds_t n = 0;
     if (WakeFd() >= 0) fds[n++] = {WakeFd(), POLLIN, 0};
     nfds_t lineAt = n;
-    if (line.readFd >= 0) fds[n++] = {line.readFd, POLLRDHUP, 0};
-    if (line.writeFd >= 0 && line.writeFd != line.readFd) fds[n++] = {line.writeFd, 0, 0};
+    // Bytes the line still holds go out as the output takes them, the pause
+    // going on meanwhile.
+    const short room = line.ownOutput ? POLLOUT : 0;
+    if (line.readFd >= 0)
+      fds[n++] = {line.readFd,
+                  static_cast<short>(POLLRDHUP | (line.writeFd == line.readFd ? room : 0)), 0};
+    if (line.writeFd >= 0 && line.writeFd != line.readFd) fds[n++] = {line.writeFd, room, 0};
     ::poll(fds, n, PollTimeout(left));
-    DrainWake();
-    for (nfds_t i = lineAt; i < n; ++i)
-      if (fds[i].revents != 0) return;
+    if (lineAt > 0 && (fds[0].revents & POLLIN)) DrainWake();
+    bool roomOnly = false;
+    for (nfds_t i = lineAt; i < n; ++i) {
+      if ((fds[i].revents & ~POLLOUT) != 0) return;
+      roomOnly = roomOnly || fds[i].revents != 0;
+    }
+    if (roomOnly) gLine->Push();
   }
 }
 
@@ -76,7 +90,12 @@ void RealClock::Pause(uint32_t ms) {
 // A signal that came while the screen was painted (the painting may have
 // used up its wake-up) ends the wait at once.
 void RealClock::Wait(uint32_t ms, bool wantWrite) {
-  if (gLine != nullptr) gLine->Push();
+  // A caller found gone by the bytes pushed out first is not waited for: the
+  // door's next clock tick ends the call.
+  if (gLine != nullptr && !gLine->Gone()) {
+    gLine->Push();
+    if (gLine->Gone()) return;
+  }
   unsigned wakes = WakeCount();
   PresentScreen();
   if (WakeCount() != wakes) return;
@@ -84,6 +103,7 @@ void RealClock::Wait(uint32_t ms, bool wantWrite) {
   TtyKeyboard* kb = KeyboardInUse();
   pollfd fds[5];
   nfds_t n = 0;
+  nfds_t input = 5;  // where the line's input is polled, if it is
   if (wantWrite) {
     if (line.drainMs >= 0) {
       // Room is there at once; a draining queue is looked at again soon, and
@@ -95,7 +115,7 @@ void RealClock::Wait(uint32_t ms, bool wantWrite) {
     }
   } else {
     if ((gLine != nullptr && gLine->Holding()) || (kb != nullptr && kb->Buffered())) return;
-    if (line.readFd >= 0) fds[n++] = {line.readFd, POLLIN, 0};
+    if (line.readFd >= 0) input = n, fds[n++] = {line.readFd, POLLIN, 0};
     if (line.ownOutput && line.writeFd >= 0) fds[n++] = {line.writeFd, POLLOUT, 0};
     if (kb != nullptr) fds[n++] = {kb->Fd(), POLLIN, 0};
     // A key sequence begun on the keyboard is finished when its next byte is overdue.
@@ -105,7 +125,11 @@ void RealClock::Wait(uint32_t ms, bool wantWrite) {
   // A local screen that waits for room is painted on as soon as it has some.
   int screen = sources_.stalledScreen != nullptr ? sources_.stalledScreen() : -1;
   if (screen >= 0) fds[n++] = {screen, POLLOUT, 0};
+  nfds_t wake = n;
   if (WakeFd() >= 0) fds[n++] = {WakeFd(), POLLIN, 0};
-  ::poll(fds, n, PollTimeout(ms));
-  DrainWake();
+  // Only what the poll reported is read: the line's input by the line's
+  // next look, the wake-up pipe here.
+  if (::poll(fds, n, PollTimeout(ms)) <= 0) return;
+  if (input < n && gLine != nullptr) gLine->Polled(fds[input].revents);
+  if (wake < n && (fds[wake].revents & POLLIN)) DrainWake();
 }

@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <utility>
 
 #include "door/platform/exitchain.h"
@@ -197,6 +199,7 @@ uint16_t ScreenFile::Open(const std::string& path) {
       return kDosPathNotFound;
     return code;
   }
+  std::setvbuf(f, nullptr, _IONBF, 0);  // the runs are read straight into the buffer
   f_ = f;
   return kDosOk;
 }
@@ -207,25 +210,37 @@ bool ScreenFile::Eof() {
   return c < 0 || c == kCtrlZ;
 }
 
-// The next line up to its CR (and an LF after it), its first max characters kept.
-std::string ScreenFile::ReadLine(std::size_t max) {
-  std::string line;
-  for (;;) {
-    int c = Peek();
-    if (c < 0 || c == kCtrlZ) return line;
-    ++pos_;
-    if (c == '\r') break;
-    if (line.size() < max) line.push_back(static_cast<char>(c));
+// The next line up to its CR (and an LF after it), its first max characters
+// kept: each run of the line is found with memchr and copied at once.
+std::string_view ScreenFile::ReadLine(std::size_t max) {
+  line_.clear();
+  while (Peek() >= 0) {
+    const char* from = reinterpret_cast<const char*>(buf_.get() + pos_);
+    const std::size_t avail = len_ - pos_;
+    // The line's text in this run ends at its CR or at a Ctrl-Z, whichever is first.
+    const void* cr = std::memchr(from, '\r', avail);
+    std::size_t end =
+        cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - from) : avail;
+    const void* eof = std::memchr(from, kCtrlZ, end);
+    if (eof != nullptr) end = static_cast<std::size_t>(static_cast<const char*>(eof) - from);
+    if (line_.size() < max) line_.append(from, std::min(end, max - line_.size()));
+    pos_ += end;
+    if (eof != nullptr) break;
+    if (cr != nullptr) {
+      ++pos_;
+      if (Peek() == '\n') ++pos_;
+      break;
+    }
   }
-  if (Peek() == '\n') ++pos_;
-  return line;
+  return line_;
 }
 
 // The next byte without taking it; -1 at the physical end or after a read error.
 int ScreenFile::Peek() {
   if (pos_ == len_) {
     if (atEnd_ || f_ == nullptr) return -1;
-    len_ = std::fread(buf_, 1, sizeof buf_, f_);
+    if (!buf_) buf_ = std::make_unique<unsigned char[]>(kRun);
+    len_ = std::fread(buf_.get(), 1, kRun, f_);
     pos_ = 0;
     if (len_ == 0) {
       failed_ = std::ferror(f_) != 0;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -61,15 +62,19 @@ class ScreenFile {
   // Nothing left to read: the physical end or a Ctrl-Z.
   bool Eof();
   // The next line, its first max characters kept; the rest of the line and
-  // its line end are skipped.
-  std::string ReadLine(std::size_t max);
+  // its line end are skipped. The text stays valid until the next call.
+  std::string_view ReadLine(std::size_t max);
   // A read failed.
   bool Failed() const { return failed_; }
+
+  // The file is read in runs of this many bytes.
+  static constexpr std::size_t kRun = 65536;
 
  private:
   int Peek();
   std::FILE* f_ = nullptr;
-  unsigned char buf_[4096];
+  std::unique_ptr<unsigned char[]> buf_;
+  std::string line_;  // a line that did not lie whole in one run
   std::size_t pos_ = 0, len_ = 0;
   bool atEnd_ = false, failed_ = false, refused_ = false;
 };

@@ -78,6 +78,13 @@ class Line {
   // Send what the line holds back (single bytes wait for the next write), as
   // far as the output takes it now; every wait and pause does it first.
   virtual void Push() {}
+  // The status bits for the carrier and room to send, from what the line
+  // knows when it need not look at its descriptors (its writes took
+  // everything, and it looked a moment ago); else Status().
+  virtual uint16_t KnownStatus() { return Status(); }
+  // What a wait's poll found on the line's input (its revents; 0: nothing),
+  // for the next Status to take instead of polling again.
+  virtual void Polled(short inputEvents) { (void)inputEvents; }
 };
 
 // The sysop's keyboard: extended keys come as character 0 and a second code.

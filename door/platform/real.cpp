@@ -188,6 +188,7 @@ void InstallTerminal() {
                  choice.error.c_str());
   gKeyboard = &noKeyboard;
   gPresenter = nullptr;
+  LocalScreenSeen = choice.kind != LocalScreenKind::kNone;
   if (choice.kind == LocalScreenKind::kRecording) {
     recording = choice.fd;
     presenter.emplace([](std::string_view bytes) -> long {
@@ -203,6 +204,7 @@ void InstallTerminal() {
   }
   if (choice.kind != LocalScreenKind::kTerminal) return;
   sysop.Adopt(choice.fd);
+  LocalScreenSeen = sysop.alive;
   if (!sysop.alive) return;
   keyboard.emplace(sysop, LocalOnly);
   presenter.emplace(

@@ -5,6 +5,7 @@
 
 TextScreen LocalScreen;
 ScreenPresenter* gPresenter = nullptr;
+bool LocalScreenSeen = true;
 
 // Draw the local screen where the sysop sees it, if anywhere.
 void PresentScreen() {

@@ -59,3 +59,9 @@ class ScreenPresenter {
 };
 extern ScreenPresenter* gPresenter;  // null: nothing is drawn
 void PresentScreen();
+// Someone sees the local screen (its terminal or its recording is there).
+// When nobody does, the console does not mirror the caller's output on it:
+// no later picture will show it, and nothing sent to the caller depends on
+// it. The real platform clears it when there is no local screen or its
+// terminal goes away for good; it stays set in tests, which look at every cell.
+extern bool LocalScreenSeen;

@@ -160,6 +160,7 @@ bool SysopTerminal::Size(int& cols, int& rows) const {
 void SysopTerminal::Gone() {
   if (!alive) return;
   alive = false;
+  LocalScreenSeen = false;
   mode.Restore();
   ::close(fd);
   WakeFromSignal();

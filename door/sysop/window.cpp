@@ -9,6 +9,7 @@
 // video memory; a text that starts right of column 80 is dropped.
 #include "door/sysop/window.h"
 
+#include <cstring>
 #include <new>
 
 #include "door/platform/platform.h"
@@ -170,8 +171,25 @@ void CopyRegion(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t column, 
 }
 
 // Scroll the rectangle up one row; its bottom row's characters become spaces.
+// The rows move up in place, top row first (each row's cells only go to the
+// row above, which has been moved already), so nothing is allocated; the
+// cells that CopyRegion would copy are exactly these.
 void ScrollRegionUp(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
-  CopyRegion(x1, static_cast<uint8_t>(y1 + 1), x2, y2, x1, y1);
+  const int width = x2 - x1 + 1;
+  if (width >= 1 && y2 > y1 && y2 <= kRows && x1 >= 1 && x2 <= kCols) {
+    // All on the screen: whole runs of cells.
+    for (int row = y1; row < y2; ++row)
+      std::memcpy(&LocalScreen.At(x1, row), &LocalScreen.At(x1, row + 1),
+                  sizeof(Cell) * static_cast<std::size_t>(width));
+  } else if (width >= 1 && y2 > y1 && static_cast<long>(width) * (y2 - y1) * 2 <= 0xFFFF) {
+    for (int row = y1; row < y2; ++row)
+      for (int c = x1; c <= x2; ++c) {
+        Cell* to = CellAt(c, row);
+        if (to == nullptr) continue;
+        const Cell* from = CellAt(c, row + 1);
+        *to = from != nullptr ? *from : Cell{};
+      }
+  }
   WriteCharsAt(x1, y2, CharRun(static_cast<uint8_t>(x2 - x1 + 1), ' '));
 }
 

@@ -6,10 +6,12 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "door/platform/lines/lines.h"
 #include "door/platform/screen.h"
@@ -31,9 +33,23 @@ ssize_t WriteOnce(int fd, const void* first, size_t n1, const void* second = nul
 }
 
 // Bytes held back to go out with the next ones, at most this many (as a
-// FOSSIL driver's transmit buffer takes them): a screen of short lines and
-// their line ends costs a write per few kilobytes, not per line.
-constexpr size_t kHold = 4096;
+// FOSSIL driver's transmit buffer takes them, and no more than one block
+// call may hand over): a screen of short lines and their line ends leaves in
+// writes of some 60 KB, not one per line.
+constexpr size_t kHold = 0xF000;
+
+// How long a look at the descriptors stands while every write takes all it
+// is given: the carrier is looked at again after this, so a caller who stops
+// sending (the input ends) during a long screen is noticed within a second.
+constexpr int64_t kLookMs = 1000;
+
+// Milliseconds of the coarse monotonic clock (a few milliseconds fine, and
+// cheaper to read than the exact one): the age of a look.
+int64_t CoarseMs() {
+  timespec ts;
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
 
 // How often a wait looks at a serial port's draining queue: a few character
 // times at the usual speeds.
@@ -189,6 +205,7 @@ bool DescriptorLine::Flush() {
       own_.erase(0, static_cast<size_t>(n));
     } else if (n < 0 && Transient(errno)) {
       full_ = true;
+      trusted_ = false;
       return false;
     } else {
       Lose();
@@ -237,19 +254,36 @@ void DescriptorLine::Fill(short revents) {
 }
 
 // The status bits: a byte received, the output can take more (a line whose
-// caller is gone takes everything), the carrier.
+// caller is gone takes everything), the carrier. The input is looked at
+// unless a byte is buffered or the last wait's poll found it ready; the
+// output unless a look a moment ago found room and no write was short since.
 uint16_t DescriptorLine::Status() {
   if (!opened_) return Gone() ? kStatusTxEmpty : kStatusTxEmpty | kStatusCarrier;
   // A serial port's buffer is empty only once the bytes held back are out.
   bool flushed = !kind_.serial || Flush();
-  pollfd fds[2] = {{ends_.out, POLLOUT, 0}, {ends_.in, POLLIN, 0}};
+  const int64_t now = CoarseMs();
   bool readNow = !Buffered() && !lost_;
-  if (::poll(fds, readNow ? 2 : 1, 0) < 0) fds[0].revents = fds[1].revents = 0;
+  short waited = polledInput_;
+  polledInput_ = 0;
+  bool lookIn = readNow && waited == 0;
+  bool lookOut = !trusted_ || kind_.serial || now - lookedAt_ >= kLookMs;
+  pollfd fds[2] = {{ends_.out, POLLOUT, 0}, {ends_.in, POLLIN, 0}};
+  if (lookOut || lookIn) {
+    pollfd* from = lookOut ? &fds[0] : &fds[1];
+    nfds_t n = static_cast<nfds_t>(lookOut) + static_cast<nfds_t>(lookIn);
+    if (::poll(from, n, 0) < 0) fds[0].revents = fds[1].revents = 0;
+  }
+  if (!lookOut) fds[0].revents = POLLOUT;
+  if (!lookIn) fds[1].revents = waited;
   if (readNow) Fill(fds[1].revents);
   if (fds[0].revents & (POLLERR | POLLNVAL)) Lose();
   if (kind_.serial && !lost_ && kind_.modem.carrier && !kind_.modem.carrier(ends_.in)) Lose();
   bool room = (fds[0].revents & POLLOUT) != 0;
   if (room) full_ = false;
+  if (lookOut) {
+    lookedAt_ = now;
+    trusted_ = room && !Gone();
+  }
   bool empty = kind_.serial ? flushed && room &&
                                   (!kind_.modem.outputEmpty || kind_.modem.outputEmpty(ends_.out))
                             : room && own_.size() < kHold;
@@ -258,6 +292,23 @@ uint16_t DescriptorLine::Status() {
   if (empty || Gone()) s |= kStatusTxEmpty;
   if (!Gone()) s |= kStatusCarrier;
   return s;
+}
+
+// The carrier and room from the line's own state while its writes take
+// everything and its last look is recent; else a look.
+uint16_t DescriptorLine::KnownStatus() {
+  if (!opened_ || !trusted_ || kind_.serial || Gone() || CoarseMs() - lookedAt_ >= kLookMs)
+    return Status();
+  uint16_t s = kStatusCarrier;
+  if (own_.size() < kHold) s |= kStatusTxEmpty;
+  if (Buffered()) s |= kStatusReceived;
+  return s;
+}
+
+// The wait's poll found the input ready (or hung up): the next Status reads
+// it without polling again.
+void DescriptorLine::Polled(short inputEvents) {
+  if (opened_ && !Gone()) polledInput_ = inputEvents;
 }
 
 // The next received byte; 0 when none is there.
@@ -277,11 +328,7 @@ uint8_t DescriptorLine::Receive() {
 bool DescriptorLine::Send(const uint8_t* data, size_t n, size_t& taken) {
   taken = 0;
   if (!Room()) return true;
-  bool plain = !telnet_;
-  if (telnet_) {
-    plain = true;
-    for (size_t i = 0; i < n && plain; ++i) plain = data[i] != telnet::kIac;
-  }
+  bool plain = !telnet_ || std::memchr(data, telnet::kIac, n) == nullptr;
   if (!plain || own_.size() + n <= kHold) {
     if (plain)
       own_.append(reinterpret_cast<const char*>(data), n);
@@ -294,6 +341,7 @@ bool DescriptorLine::Send(const uint8_t* data, size_t n, size_t& taken) {
   ssize_t w = WriteOnce(ends_.out, own_.data(), own_.size(), data, n);
   if (w < 0) {
     full_ = Transient(errno);
+    trusted_ = false;
     return full_;
   }
   size_t written = static_cast<size_t>(w);
@@ -301,6 +349,7 @@ bool DescriptorLine::Send(const uint8_t* data, size_t n, size_t& taken) {
   own_.erase(0, written < held ? written : held);
   taken = written > held ? written - held : 0;
   full_ = taken < n;
+  if (full_) trusted_ = false;
   return true;
 }
 

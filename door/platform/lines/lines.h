@@ -76,6 +76,8 @@ class DescriptorLine : public Line {
   bool Gone() const override;
   void Drop() override { Lose(); }
   void Push() override;
+  uint16_t KnownStatus() override;
+  void Polled(short inputEvents) override;
 
   // A received byte is decoded and buffered.
   bool Buffered() const { return head_ < len_; }
@@ -105,6 +107,11 @@ class DescriptorLine : public Line {
   LineEnds ends_;
   bool opened_ = false, refused_ = false, lost_ = false;
   bool full_ = false;  // the output refused bytes at the last write
+  // The last look found room and the carrier, and no write was short since:
+  // until kLookMs after that look, the line answers from its own state.
+  bool trusted_ = false;
+  int64_t lookedAt_ = 0;   // when the line last looked at its output (monotonic ms)
+  short polledInput_ = 0;  // what the last wait's poll found on the input, not yet taken
   uint8_t flowMask_ = 0;
   uint8_t buf_[4096];
   size_t head_ = 0, len_ = 0;
