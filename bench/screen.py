@@ -138,7 +138,7 @@ def strace_counts(log):
     calls = writes = 0
     for line in open(log):
         m = re.match(r"\s*[\d.]+\s+[\d.]+\s+\d+\s+(\d+)(?:\s+\d+)?\s+(\w+)\s*$", line)
-        if m:
+        if m and m.group(2) != "total":
             calls += int(m.group(1))
             if m.group(2) in ("write", "writev", "sendto", "sendmsg"):
                 writes += int(m.group(1))
