@@ -35,7 +35,9 @@ class StatusLineTest : public ::testing::Test {
   void SetUp() override {
     world.Install();
     LoadDoorState();
+    LocalScreenSeen = true;
   }
+  void TearDown() override { LocalScreenSeen = true; }
   // Draws page 4 holding the given texts; returns its two rows, trailing blanks removed.
   std::pair<std::string, std::string> DrawTexts(const std::string& top, const std::string& bottom = "") {
     Sysop.StatusTopLines[3] = top;
@@ -63,6 +65,18 @@ TEST_F(StatusLineTest, StartValues) {
   for (int i = 0; i < 10; ++i) {
     EXPECT_TRUE(Sysop.StatusTopLines[i].empty());
     EXPECT_TRUE(Sysop.StatusBottomLines[i].empty());
+  }
+}
+
+// With nobody at the local screen the bar is not drawn: rows 24 and 25
+// stay as they were; with someone there the same call draws them.
+TEST_F(StatusLineTest, NothingIsDrawnWithNobodyAtTheLocalScreen) {
+  for (bool seen : {false, true}) {
+    LocalScreen.Reset();
+    LocalScreenSeen = seen;
+    std::pair<std::string, std::string> rows = DrawTexts("top text", "bottom text");
+    EXPECT_EQ(rows.first, seen ? "top text" : "") << seen;
+    EXPECT_EQ(LocalScreen.At(1, 24), (seen ? Cell{' ', 0x70} : Cell{})) << seen;
   }
 }
 

@@ -81,7 +81,9 @@ void BuildStatusPages() {
 }
 
 // Redraw rows 24 and 25 from the current page; the cursor stays where it was.
+// With nobody at the local screen there is nothing to redraw.
 void DrawStatusLine() {
+  if (!LocalScreenSeen) return;
   const int col = LocalScreen.col;
   const int row = LocalScreen.row;
   while (LocalScreen.row == 24 || LocalScreen.row == 25) KeepAboveStatusLine();
