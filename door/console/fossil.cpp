@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "door/console/callerkeys.h"
 #include "door/console/console.h"
 #include "door/console/utf8.h"
 #include "door/platform/exitchain.h"
@@ -31,13 +32,13 @@ uint16_t Initialise(uint8_t function, uint16_t dx) {
 }
 
 // Function 03h: the status bits; with no driver only "transmit buffer empty".
-uint16_t LineStatus() { return gLine != nullptr ? CallerStatus() : kStatusTxEmpty; }
+uint16_t LineStatus() { return gLine != nullptr ? CallerKeyStatus() : kStatusTxEmpty; }
 
 // Function 0Bh: one byte without waiting; with no driver it is dropped.
 bool Transmit(uint8_t ch) { return gLine == nullptr || CallerTransmit(ch); }
 
 // Function 02h: the next received byte.
-uint8_t Receive() { return gLine != nullptr ? CallerReceive() : 0; }
+uint8_t Receive() { return gLine != nullptr ? CallerKeyReceive() : 0; }
 
 }  // namespace
 
@@ -169,5 +170,6 @@ uint16_t FossilWriteBlock(std::string_view text) {
 // Whether a received byte is held back in the door, to be read next; never
 // in local mode, where nothing more is read from the line.
 bool FossilHeldByte() {
-  return !Door.LocalMode && (Console.lookahead.has_value() || CallerHolding());
+  return !Door.LocalMode &&
+         (Console.lookahead.has_value() || !Console.keysReady.empty() || CallerHolding());
 }
