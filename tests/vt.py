@@ -20,6 +20,16 @@ import pyte
 PC = {"black": 0, "red": 4, "green": 2, "brown": 6, "blue": 1, "magenta": 5, "cyan": 3, "white": 7}
 
 
+class Screen(pyte.Screen):
+    """pyte's screen, taking xterm's restore of private modes (CSI ? Pm r),
+    which pyte reads as a scrolling region with a private marker, as the
+    no-op it is for the picture."""
+
+    def set_margins(self, *args, **kwargs):
+        if not kwargs.get("private"):
+            super().set_margins(*args)
+
+
 def attr(ch):
     fore = 7 if ch.fg == "default" else PC.get(ch.fg, 7)
     back = 0 if ch.bg == "default" else PC.get(ch.bg, 0)
@@ -47,7 +57,7 @@ def main():
         events.append((int(at), what))
     events.sort(key=lambda e: e[0])
     data = sys.stdin.buffer.read()
-    screen = pyte.Screen(cols, rows)
+    screen = Screen(cols, rows)
     if mode == "utf8":
         stream = pyte.ByteStream(screen)
 

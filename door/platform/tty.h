@@ -81,6 +81,9 @@ struct SysopTerminal {
   // The terminal went away: stop using it.
   void Gone();
 };
+// The controlling terminal opened to be watched for its hang-up (never read),
+// -1 when there is none.
+int OpenControllingTerminal();
 // The controlling terminal opened for the sysop, or -1 when there is none, it
 // is not ours to use (a background job), or it carries the caller's line.
 int OpenSysopTerminal(bool callerOnStdio);
