@@ -352,4 +352,25 @@ TEST(Localtty, AltKeysInBothFormsOfXterm) {
   EXPECT_GT(sysop.got.rfind("\x1b[?1036;1039r"), sysop.got.rfind("SYSOP leaving"));
 }
 
+// In the C locale the sysop's terminal gets plain ASCII: the art's lines and
+// blocks as + - | #, no byte above 127.
+TEST(Localtty, TheCLocaleGetsPlainStandIns) {
+  REQUIRE_VT();
+  KitFolder game("COM0:");
+  SysopPty sysop(80, 25);
+  DoorProcess door;
+  door.locale = "C";
+  door.StartOnPty(game.h.dir, game.program, sysop.master, /*fossil=*/false);
+  ASSERT_TRUE(sysop.WaitShown("Have you ever used", 80, 25));
+  sysop.Type("y");
+  ASSERT_TRUE(sysop.WaitShown("If Gravlok Crashes", 80, 25));
+  sysop.Type("g");
+  EXPECT_EQ(door.Finish(20000, /*readOutput=*/false), 0);
+  sysop.Drain();
+  EXPECT_NE(sysop.got.find("+-----"), std::string::npos);
+  EXPECT_NE(sysop.got.find("###"), std::string::npos);
+  for (size_t i = 0; i < sysop.got.size(); ++i)
+    ASSERT_LT(static_cast<unsigned char>(sysop.got[i]), 0x80) << sysop.got.substr(i, 20);
+}
+
 }  // namespace

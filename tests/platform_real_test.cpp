@@ -611,7 +611,7 @@ TEST(TtyPresenter, FirstPaintClearsAndDrawsEverything) {
   p.presenter.Present(s);
   ASSERT_EQ(p.writes.size(), 1u);
   const std::string& w = p.writes[0];
-  EXPECT_EQ(w.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_EQ(w.rfind("\x1b[0;37;40m\x1b[H\x1b[2J", 0), 0u);
   EXPECT_NE(w.find("\x1b[0;97;44m╔\x1b[0;37;40m "), std::string::npos);
   EXPECT_NE(w.find("╝"), std::string::npos);
   EXPECT_EQ(w.substr(w.size() - 12), "\x1b[3;5H\x1b[?25h");

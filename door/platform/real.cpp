@@ -261,6 +261,8 @@ void InstallTerminal() {
         return sysop.Offer(bytes);
       },
       [](int& cols, int& rows) { return sysop.Size(cols, rows); });
+  presenter->SetCharset(
+      CharsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
   gKeyboard = &*keyboard;
   gPresenter = &*presenter;
 }
