@@ -129,7 +129,8 @@ TEST(CallerKeys, LineInputKeepsNoneOfTheKeys) {
     }),
               0);
     EXPECT_EQ(line, "Rok");
-    EXPECT_EQ(h.world.sent, "Rok\r\n");
+    // (a UTF-8 caller's first colours are named before the echo)
+    EXPECT_EQ(h.world.sent, std::string(utf8 ? "\x1b[0;37;40m" : "") + "Rok\r\n");
   }
 }
 

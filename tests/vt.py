@@ -23,22 +23,27 @@ PC = {"black": 0, "red": 4, "green": 2, "brown": 6, "blue": 1, "magenta": 5, "cy
 
 
 class Screen(pyte.Screen):
-    """pyte's screen, taking xterm's restore of private modes (CSI ? Pm r),
-    which pyte reads as a scrolling region with a private marker, as the
-    no-op it is for the picture."""
+    """pyte's screen as a real terminal behaves: its own colours (fg, bg;
+    pyte's "default" unless given), erasing in the current colours as xterm
+    does (pyte leaves cells it never drew in its own), and xterm's restore of
+    private modes (CSI ? Pm r, which pyte reads as a scrolling region) taken
+    as the no-op it is for the picture."""
+
+    def __init__(self, columns, lines, fg="default", bg="default"):
+        self.own = pyte.screens.Char(data=" ", fg=fg, bg=bg)
+        super().__init__(columns, lines)
+
+    @property
+    def default_char(self):
+        return self.own
+
+    def reset(self):
+        super().reset()
+        self.cursor.attrs = self.own  # pyte starts the cursor in its own "default"
 
     def set_margins(self, *args, **kwargs):
         if not kwargs.get("private"):
             super().set_margins(*args)
-
-
-class LightScreen(Screen):
-    """A terminal whose own colours are black on white, erasing in the
-    current colours as xterm does (pyte leaves cells it never drew alone)."""
-
-    @property
-    def default_char(self):
-        return pyte.screens.Char(data=" ", fg="black", bg="white")
 
     def fill(self, y, x0, x1):
         for x in range(x0, x1):
@@ -89,7 +94,7 @@ def main():
         events.append((int(at), what))
     events.sort(key=lambda e: e[0])
     data = sys.stdin.buffer.read()
-    screen = (LightScreen if light == "light" else Screen)(cols, rows)
+    screen = Screen(cols, rows, "black", "white") if light == "light" else Screen(cols, rows)
     if mode == "utf8":
         stream = pyte.ByteStream(screen)
 
@@ -113,4 +118,5 @@ def main():
             screen.resize(r, c)
 
 
-main()
+if __name__ == "__main__":
+    main()
