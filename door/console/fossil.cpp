@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "door/console/callerkeys.h"
+#include "door/console/charset.h"
 #include "door/console/console.h"
 #include "door/console/utf8.h"
 #include "door/platform/exitchain.h"
@@ -61,6 +62,7 @@ void FossilInit(uint8_t port) {
 bool OpenFossil() {
   FossilInit(Door.ComPort);
   if (!Door.OutputBuffered) SetFlowControl();
+  if (Console.FossilActive && Door.Utf8Auto) DetectCallerCharset();
   return Console.FossilActive;
 }
 
