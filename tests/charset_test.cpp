@@ -3,6 +3,7 @@
 // at all.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "tests/fakes/fake.h"
 #include "door/base/doorvars.h"
 #include "tests/harness.h"
+#include "tests/program.h"
+#include "tests/vt.h"
 
 namespace {
 
@@ -139,6 +142,46 @@ TEST(CallerCharset, TheColumnOfACursorReport) {
       {"\x1b[1;R", 0},  {"\x1b[1;2;3R", 0}, {"\x1b[12R", 0},     {"\x1b[1;x2R", 0}, {"", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(ReportedColumn(c.bytes), c.column) << c.bytes.substr(1);
+}
+
+// The built program against pyte as the caller's terminal, drawing the
+// stream as UTF-8 or as code page 437 and answering the cursor position
+// request where pyte has its cursor, or not answering at all.
+TEST(CallerCharset, TheProgramAgainstAnEmulator) {
+  REQUIRE_VT();
+  struct Case {
+    const char* emulator;  // vt.py's mode; empty: no answer
+    std::string welcome;   // the welcome screen's box corner as the caller gets it
+  };
+  const Case cases[] = {
+      {"utf8", "╔═╗ WELCOME"}, {"bbs", "\xc9\xcd\xbb WELCOME"}, {"", "\xc9\xcd\xbb WELCOME"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(*c.emulator ? c.emulator : "no answer");
+    GameFolder g;
+    DoorProcess d;
+    d.fossil = "stdio:raw";
+    d.realTime = true;  // the answer comes within the door's second of real time
+    d.args = {"/N1", "/UTF8:AUTO"};
+    d.StartOnStdioSocket(g.h.dir, g.program);
+    ASSERT_TRUE(d.WaitFor(std::string(kCharsetProbe)));
+    EXPECT_EQ(d.seen, kCharsetProbe);  // nothing before the question
+    if (*c.emulator) {
+      auto shown = VtRender(c.emulator, 80, 25, d.seen);
+      ASSERT_FALSE(shown.empty());
+      d.Send("\x1b[" + std::to_string(shown.back().cursorRow) + ";" +
+             std::to_string(shown.back().cursorCol) + "R");
+    }
+    ASSERT_TRUE(d.WaitFor(c.welcome)) << d.seen;
+    // The question's letter is gone from the caller's screen.
+    size_t wipe = d.seen.find(kCharsetWipe);
+    ASSERT_NE(wipe, std::string::npos);
+    auto after = VtRender(*c.emulator ? c.emulator : "bbs", 80, 25,
+                          d.seen.substr(0, wipe + kCharsetWipe.size()));
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.back().Row(1), "");
+    d.Signal(SIGTERM);
+    EXPECT_EQ(d.Finish(), 1);
+  }
 }
 
 }  // namespace
