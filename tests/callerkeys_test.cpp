@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "door/base/doorvars.h"
 #include "door/console/callerkeys.h"
 #include "door/console/console.h"
 #include "door/console/fossil.h"
 #include "door/console/keys.h"
 #include "door/console/lineinput.h"
-#include "door/base/doorvars.h"
 #include "tests/harness.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "door/base/doorvars.h"
 #include "door/console/charset.h"
 #include "door/console/console.h"
 #include "door/console/fossil.h"
 #include "door/console/keys.h"
 #include "door/console/output.h"
 #include "tests/fakes/fake.h"
-#include "door/base/doorvars.h"
 #include "tests/harness.h"
 #include "tests/program.h"
 #include "tests/vt.h"

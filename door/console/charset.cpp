@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "door/console/fossil.h"
-#include "door/platform/platform.h"
 #include "door/base/debuglog.h"
 #include "door/base/doorvars.h"
+#include "door/console/fossil.h"
+#include "door/platform/platform.h"
 
 namespace {
 
