@@ -103,19 +103,20 @@ TEST_F(ChatTest, AnnouncedOnRow23AndEndedByTheSysopsEscOnly) {
   s.Caller("\x1b[Aok", 3000).Caller("Q", 10000);
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(ended);
-  // The caller's Esc does nothing; the rest of an arrow key is chat text.
-  EXPECT_EQ(ChatRows(), "hi[Aok|");
+  // The caller's arrow key is taken whole and shows nothing.
+  EXPECT_EQ(ChatRows(), "hiok|");
   const std::string& sent = h.world.sent;
-  EXPECT_TRUE(InOrder(sent, {Esc("[23;1H"), " SYSOP Breaking In For Chat...." + std::string(47, ' '),
-                             "\r\n", Esc("[0;1;32;40m") + "h", Esc("[0;1;36;40m") + "[",
-                             "\r\n", Esc("[0;1;33;40m") + " SYSOP leaving Chat... "}));
+  EXPECT_TRUE(
+      InOrder(sent, {Esc("[23;1H"), " SYSOP Breaking In For Chat...." + std::string(47, ' '),
+                     "\r\n", Esc("[0;1;32;40m") + "h", Esc("[0;1;36;40m") + "o", "\r\n",
+                     Esc("[0;1;33;40m") + " SYSOP leaving Chat... "}));
   // The space written before the farewell is the local screen's alone.
   EXPECT_EQ(Count(sent, "k\r\n"), 1u);
-  int row = RowOf("hi[Aok");
+  int row = RowOf("hiok");
   ASSERT_GT(row, 0);
   EXPECT_EQ(LocalScreen.At(1, row).attr, kSysopAttr);
   EXPECT_EQ(LocalScreen.At(3, row).attr, kCallerAttr);
-  EXPECT_EQ(LocalScreen.At(7, row).ch, ' ');
+  EXPECT_EQ(LocalScreen.At(5, row).ch, ' ');
   EXPECT_EQ(h.Row(24), " STATUS TOP");
   EXPECT_EQ(h.Row(25), " STATUS BOTTOM");
 }
@@ -163,14 +164,16 @@ TEST_F(ChatTest, ColoursFollowTheSideThatTyped) {
 
 TEST_F(ChatTest, BackspaceReturnAndAnEmptyLine) {
   s.Sysop(kAltC, 1000).Sysop("\b", 2000).Sysop("ab\bc\rd", 2100).Sysop("\x1b", 9000);
-  s.Caller("\x7f\b\be", 3000).Caller("Q", 10000);
+  s.Caller(std::string("\x7f\b\be\x7f") + "f", 3000).Caller("Q", 10000);
   EXPECT_EQ(Run(), 0);
-  // Backspace on the empty line still erases on both sides; the line stays empty.
-  EXPECT_EQ(ChatRows(), "ac|e|");
+  // Backspace on the empty line still erases on both sides; the line stays
+  // empty. The caller's DEL erases as Backspace does.
+  EXPECT_EQ(ChatRows(), "ac|f|");
   const std::string& sent = h.world.sent;
   size_t chat = sent.find("Chat....");
   ASSERT_NE(chat, std::string::npos);
-  EXPECT_TRUE(InOrder(sent.substr(chat), {"\r\n\b \b", "a", "b", "\b \b", "c", "\r\n", "d", "\b \b\b \b", "e"}));
+  EXPECT_TRUE(InOrder(sent.substr(chat), {"\r\n\b \b", "a", "b", "\b \b", "c", "\r\n", "d",
+                                          "\b \b\b \b\b \b", "e", "\b \b", "f"}));
 }
 
 TEST_F(ChatTest, CtrlTShowsTheTimeInTheMiddleOfTheChat) {

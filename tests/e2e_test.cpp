@@ -76,7 +76,10 @@ TEST(EndToEnd, LocalModePaintsAndReadsTheSysopsTerminal) {
     ASSERT_TRUE(d.WaitFor("MENU")) << d.seen;
     d.Send("g");
     EXPECT_EQ(d.Finish(), 0) << d.seen;
-    EXPECT_EQ(d.seen.substr(d.seen.size() - 6), "\x1b[?25h");  // the cursor shown at the end
+    // The cursor shown at the end, then the terminal's Alt-key modes put back.
+    const std::string end = "\x1b[?25h\x1b[?1036;1039r";
+    ASSERT_GE(d.seen.size(), end.size());
+    EXPECT_EQ(d.seen.substr(d.seen.size() - end.size()), end);
   }
   pty.ExpectModeAsBefore();
 }

@@ -149,9 +149,19 @@ TEST(Enrol, AliasKeepsAndEchoesOnlyPrintableCharacters) {
   };
   const Case cases[] = {
       {"line feed", "Ab\ncd\r", "Abcd"},
-      {"bell, form feed, Ctrl-K colour code", "\aX\f\x0b" "cRed\x07\r", "XcRed"},
-      {"29 to 31 and escape", "\x1d\x1e" "A\x1f\x1b[5mB\r", "A[5mB"},
-      {"code page 437 letters kept", "\x8e" "lan\xe1\r", "\x8e" "lan\xe1"},
+      {"bell, form feed, Ctrl-K colour code",
+       "\aX\f\x0b"
+       "cRed\x07\r",
+       "XcRed"},
+      {"29 to 31 and a key sequence",
+       "\x1d\x1e"
+       "A\x1f\x1b[5mB\r",
+       "AB"},
+      {"code page 437 letters kept",
+       "\x8e"
+       "lan\xe1\r",
+       "\x8e"
+       "lan\xe1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

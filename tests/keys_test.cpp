@@ -291,8 +291,9 @@ TEST_F(KeysTest, HotkeysSysopKeysAndOrdinaryKeys) {
       {"Ctrl-T local, table off", true, kCtrlT, true, false, kCtrlT, 0, 0},
       {"case as typed, caller", false, "aA", true, true, "aA", 0, 0},
       {"case as typed, local", true, "aA", true, true, "aA", 0, 0},
-      {"caller cursor keys", false, "\x1b[A", true, true, "\x1b[A", 0, 0},
-      {"local cursor, Home, End, Alt-X", true, std::string("\0H\0G\0O\0-", 8), true, true, "", 0, 0},
+      {"caller cursor keys", false, "\x1b[A\x1bOB", true, true, "", 0, 0},
+      {"local cursor, Home, End, Alt-X", true, std::string("\0H\0G\0O\0-", 8), true, true, "", 0,
+       0},
   };
   for (const HotkeyCase& c : cases) {
     SCOPED_TRACE(c.name);

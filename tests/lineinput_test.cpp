@@ -58,7 +58,10 @@ TEST(LineInput, EditingLimitModesAndEcho) {
       {"backspace makes room again", a20 + "b\bc\r", "", 0, 20, std::string(19, 'a') + "c",
        a20 + "\a\b \bc\r\n"},
       {"erase keys on an empty line send nothing", "\b\x10\x7fx\r", "", 0, 20, "x", "x\r\n"},
-      {"Ctrl-P and Delete erase", "abc\x10\x7f" "d\r", "", 0, 20, "ad", "abc\b \b\b \bd\r\n"},
+      {"Ctrl-P and Delete erase",
+       "abc\x10\x7f"
+       "d\r",
+       "", 0, 20, "ad", "abc\b \b\b \bd\r\n"},
       {"Tab and 128 to 255 ignored", "a\tb\x80\xff\xe9\r", "", 0, 20, "ab", "ab\r\n"},
       {"bell, LF, VT, FF stored", "\a\n\v\f\r", "", 0, 20, "\a\n\v\f", "\a\n\v\f\r\n"},
       {"mode 1 makes letters upper case", "abZ1-\xe4\r", "", 1, 20, "ABZ1-", "ABZ1-\r\n"},
@@ -69,10 +72,10 @@ TEST(LineInput, EditingLimitModesAndEcho) {
       {"maxlen 0", "a\r", "", 0, 0, "", "\a\r\n"},
       // Printable only: control codes neither stored nor echoed (mode 0
       // stored the bell and echoed a line feed it did not keep in an alias).
-      {"printable: controls dropped", "a\ab\nc\vd\f\x0b\x1d\x1e\x1f\x1b[5me\r", "", 3, 20, "abcd[5me",
-       "abcd[5me\r\n"},
-      {"printable: 128 to 254 kept, 255 and 127 not", "\x80\xe9\xfe\xffz\x7f\r", "", 3, 20, "\x80\xe9\xfe",
-       "\x80\xe9\xfez\b \b\r\n"},
+      {"printable: controls dropped", "a\ab\nc\vd\f\x0b\x1d\x1e\x1f\x1b[5me\r", "", 3, 20, "abcde",
+       "abcde\r\n"},
+      {"printable: 128 to 254 kept, 255 and 127 not", "\x80\xe9\xfe\xffz\x7f\r", "", 3, 20,
+       "\x80\xe9\xfe", "\x80\xe9\xfez\b \b\r\n"},
       {"printable: editing and the limit", "ab\bcd\r", "", 3, 2, "ac", "ab\b \bc\a\r\n"},
   };
   for (const LineCase& c : cases) {

@@ -3,6 +3,7 @@
 // an emulator we did not write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,76 @@ TEST(LocalScreenFarewell, CursorBelowThePictureWithoutScrolling) {
       EXPECT_EQ(shown[0].Row(25), " STATUS BOTTOM");
     }
   }
+}
+
+// Every cell is drawn in its own colours from the first paint on, also on a
+// terminal whose own colours are black on white.
+TEST(LocalScreenColours, EveryCellNamedFromTheFirstPaint) {
+  REQUIRE_VT();
+  TextScreen s = Labelled(23);
+  s.At(80, 1) = Cell{'e', 0x07};
+  s.At(40, 10) = Cell{0xDB, 0x1E};
+  Terminal t;
+  t.presenter.Present(s);
+  auto shown = VtRender("utf8:light", 80, 25, t.got);
+  ASSERT_EQ(shown.size(), 1u);
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c)
+      ASSERT_EQ(shown[0].attrs[r - 1][c - 1], s.At(c, r).attr) << "column " << c << ", row " << r;
+}
+
+// The characters as the terminal's locale shows them: UTF-8, the PC's own
+// bytes, or plain stand-ins that every terminal shows.
+TEST(LocalScreenCharsets, GlyphsBytesOrStandIns) {
+  REQUIRE_VT();
+  struct Case {
+    LocalCharset charset;
+    const char* emulator;
+    std::string row;
+  };
+  const Case cases[] = {
+      {LocalCharset::kUtf8, "utf8", "\u2554\u2550\u2557 caf\u00e9 \u2591\u2588 \u00bd \u263a!"},
+      {LocalCharset::kCp437, "bbs", "\u2554\u2550\u2557 caf\u00e9 \u2591\u2588 \u00bd @!"},
+      {LocalCharset::kPlain, "utf8", "+-+ cafe ## 2 @!"},
+  };
+  TextScreen s;
+  const uint8_t text[] = {0xC9, 0xCD, 0xBB, ' ', 'c',  'a', 'f',  0x82,
+                          ' ',  0xB0, 0xDB, ' ', 0xAB, ' ', 0x01, '!'};
+  for (size_t i = 0; i < sizeof text; ++i) s.At(static_cast<int>(i) + 1, 1) = Cell{text[i], 0x07};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.emulator + std::string(" ") + c.row);
+    Terminal t;
+    t.presenter.SetCharset(c.charset);
+    t.presenter.Present(s);
+    auto shown = VtRender(c.emulator, 80, 25, t.got);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Row(1), c.row);
+    bool ascii = std::all_of(t.got.begin(), t.got.end(), [](char ch) { return (ch & 0x80) == 0; });
+    EXPECT_EQ(ascii, c.charset == LocalCharset::kPlain);
+  }
+}
+
+TEST(LocalScreenCharsets, OfTheLocale) {
+  struct Case {
+    const char *lcAll, *lcCtype, *lang;
+    LocalCharset charset;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "en_US.UTF-8", LocalCharset::kUtf8},
+      {nullptr, nullptr, "C.utf8", LocalCharset::kUtf8},
+      {"", "de_DE.UTF-8@euro", "C", LocalCharset::kUtf8},
+      {"C", nullptr, "en_US.UTF-8", LocalCharset::kPlain},
+      {"POSIX", nullptr, nullptr, LocalCharset::kPlain},
+      {nullptr, nullptr, nullptr, LocalCharset::kPlain},
+      {nullptr, nullptr, "en_US.ISO-8859-1", LocalCharset::kPlain},
+      {nullptr, nullptr, "en_US", LocalCharset::kPlain},
+      {"en_US.CP437", nullptr, nullptr, LocalCharset::kCp437},
+      {nullptr, "C.IBM437", nullptr, LocalCharset::kCp437},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(CharsetOfLocale(c.lcAll, c.lcCtype, c.lang), c.charset)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " "
+        << (c.lang ? c.lang : "-");
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/harness.h"
 #include "tests/program.h"
@@ -273,6 +276,101 @@ TEST(Localtty, TheCallersOwnTerminalIsRefused) {
             std::string::npos);
   for (const char* local : {"\x1b[?25", "Program started on", "Normal termination"})
     EXPECT_EQ(door.seen.find(local), std::string::npos) << local;
+}
+
+// The door started from the sysop's terminal with the caller on a socket:
+// the terminal closing (its SIGHUP) costs only the local screen, and the
+// call goes on to its normal end.
+TEST(Localtty, TheDoorsOwnTerminalClosingUnderASocketCaller) {
+  KitFolder game;
+  SysopPty sysop(80, 25);
+  ASSERT_FALSE(sysop.path.empty());
+  int sv[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  DoorProcess door;
+  door.fossil = "socket:3";
+  const std::string slave = sysop.path;
+  door.StartWithLine(
+      game.h.dir, game.program,
+      [&] {
+        int fd = ::open(slave.c_str(), O_RDWR);  // the session's controlling terminal
+        ::dup2(fd, 0);
+        ::dup2(fd, 1);
+        ::dup2(sv[1], 3);
+      },
+      sv[0]);
+  ::close(sv[1]);
+  ASSERT_TRUE(door.WaitFor(kQuestion));
+  ASSERT_TRUE(sysop.WaitFor("Have you ever used"));
+  ::close(sysop.master);
+  sysop.master = -1;
+  door.Send("y");
+  ASSERT_TRUE(door.WaitFor("If Gravlok Crashes"));
+  door.Send("g");
+  EXPECT_EQ(door.Finish(), 0);
+  EXPECT_FALSE(game.h.Exists("ERROR001.ERR"));
+}
+
+// The sysop's Alt keys from xterm in a UTF-8 locale: the door asks for Alt
+// as Esc and a letter (and puts the mode back at its end); a terminal that
+// sends Alt-C as U+00E3 all the same starts the chat too, and no Alt key
+// reaches the game's input.
+TEST(Localtty, AltKeysInBothFormsOfXterm) {
+  REQUIRE_VT();
+  KitFolder game("COM0:");
+  ::unlink((game.h.dir + DoorSys{}.name + ".dat").c_str());  // a new player, who types an alias
+  SysopPty sysop(80, 25);
+  DoorProcess door;
+  door.StartOnPty(game.h.dir, game.program, sysop.master, /*fossil=*/false);
+  ASSERT_TRUE(sysop.WaitFor("Have you ever used"));
+  const std::string ask = "\x1b[?1036;1039s\x1b[?1036;1039h";
+  ASSERT_NE(sysop.got.find(ask), std::string::npos);
+  EXPECT_LT(sysop.got.find(ask), sysop.got.find("\x1b[2J"));  // before the first picture
+  for (const std::string& altC : {std::string("\xc3\xa3"), std::string{'\x1b', 'c'}}) {
+    size_t mark = sysop.got.size();
+    sysop.Type(altC);
+    ASSERT_TRUE(sysop.WaitFor("SYSOP Breaking In", mark));
+    sysop.Type("\xc3\xa4\x1b");  // Alt-D as U+00E4, then Esc ends the chat
+    ASSERT_TRUE(sysop.WaitFor("SYSOP leaving", mark));
+  }
+  for (const auto& [key, next] : std::vector<std::pair<std::string, std::string>>{
+           {"n", "1 word?"},
+           {"y", "alias?:"},
+           {"\xc3\xa4\xc3\xaaok\r", "Rule Which Land"},  // Alt-D, Alt-J
+           {"3", "Next Question"},
+           {"y", "If Gravlok Crashes"}}) {
+    sysop.Type(key);
+    ASSERT_TRUE(sysop.WaitShown(next, 80, 25)) << next;
+  }
+  sysop.Type("g");
+  EXPECT_EQ(door.Finish(20000, /*readOutput=*/false), 0);
+  sysop.Drain();
+  Lines player = SplitCrLf(game.h.ReadFile("Dave.dat"));
+  ASSERT_FALSE(player.empty());
+  EXPECT_EQ(player[0], "ok");
+  EXPECT_NE(sysop.got.rfind("\x1b[?1036;1039r"), std::string::npos);
+  EXPECT_GT(sysop.got.rfind("\x1b[?1036;1039r"), sysop.got.rfind("SYSOP leaving"));
+}
+
+// In the C locale the sysop's terminal gets plain ASCII: the art's lines and
+// blocks as + - | #, no byte above 127.
+TEST(Localtty, TheCLocaleGetsPlainStandIns) {
+  REQUIRE_VT();
+  KitFolder game("COM0:");
+  SysopPty sysop(80, 25);
+  DoorProcess door;
+  door.locale = "C";
+  door.StartOnPty(game.h.dir, game.program, sysop.master, /*fossil=*/false);
+  ASSERT_TRUE(sysop.WaitShown("Have you ever used", 80, 25));
+  sysop.Type("y");
+  ASSERT_TRUE(sysop.WaitShown("If Gravlok Crashes", 80, 25));
+  sysop.Type("g");
+  EXPECT_EQ(door.Finish(20000, /*readOutput=*/false), 0);
+  sysop.Drain();
+  EXPECT_NE(sysop.got.find("+-----"), std::string::npos);
+  EXPECT_NE(sysop.got.find("###"), std::string::npos);
+  for (size_t i = 0; i < sysop.got.size(); ++i)
+    ASSERT_LT(static_cast<unsigned char>(sysop.got[i]), 0x80) << sysop.got.substr(i, 20);
 }
 
 }  // namespace

@@ -527,8 +527,15 @@ TEST(KeyDecoder, TurnsTerminalKeysIntoPcKeys) {
       {"modified key dropped whole", {{0, "\x1b[1;5Ax"}}, 0, {'x'}},
       {"unknown Alt key dropped", {{0, "\x1b\x01y"}}, 0, {'y'}},
       {"a control byte cuts a sequence", {{0, "\x1b[1\r"}}, 0, {13}},
-      {"UTF-8 as code page 437", {{0, "é╔\u00A0"}}, 0, {0x82, 0xC9, 0xFF}},
-      {"UTF-8 split within 100 ms", {{0, "\xc3"}, {80, "\xa9"}}, 0, {0x82}},
+      {"UTF-8 as code page 437", {{0, "ü╔\u00A0"}}, 0, {0x81, 0xC9, 0xFF}},
+      {"UTF-8 split within 100 ms", {{0, "\xc3"}, {80, "\xbc"}}, 0, {0x81}},
+      {"8-bit meta in UTF-8: Alt-C, Alt-D, Alt-Shift-A, Alt-I", {{0, "ãäÁé"}}, 0,
+       {0, 46, 0, 32, 0, 30, 0, 23}},
+      {"8-bit meta in UTF-8 split", {{0, "\xc3"}, {80, "\xa3"}}, 0, {0, 46}},
+      {"once the terminal sends Alt with Esc, é and ä are letters",
+       {{0, "\x1b[?1036;1$y\xc3"}, {80, "\xa9ä\x1b" "c"}}, 0, {0x82, 0x84, 0, 46}},
+      {"a terminal that keeps 8-bit meta: still Alt keys", {{0, "\x1b[?1036;2$yä"}}, 0,
+       {0, 32}},
       {"UTF-8 without a code page 437 character", {{0, "€x"}}, 0, {'x'}},
       {"a broken UTF-8 character", {{0, "\xe2\x95y"}}, 0, {'y'}},
       {"an overlong sequence is dropped whole", {{0, "\x1b[11111111111111111111~q"}}, 0, {'q'}},
@@ -682,7 +689,7 @@ TEST(TtyPresenter, FirstPaintClearsAndDrawsEverything) {
   p.presenter.Present(s);
   ASSERT_EQ(p.writes.size(), 1u);
   const std::string& w = p.writes[0];
-  EXPECT_EQ(w.rfind("\x1b[0m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_EQ(w.rfind("\x1b[0;37;40m\x1b[H\x1b[2J", 0), 0u);
   EXPECT_NE(w.find("\x1b[0;97;44m╔\x1b[0;37;40m "), std::string::npos);
   EXPECT_NE(w.find("╝"), std::string::npos);
   EXPECT_EQ(w.substr(w.size() - 12), "\x1b[3;5H\x1b[?25h");

@@ -308,6 +308,7 @@ class DoorProcess {
   }
   long fileSizeLimit = -1;  // the child's limit on the size of a file it writes (bytes; -1: none)
   std::string localtty;    // LOCALTTY for the program (unset when empty)
+  std::string locale = "C.UTF-8";  // LC_ALL for the program: the sysop's terminal's locale
   std::string errorPath;   // where the program's standard error goes (inherited when empty)
 
  private:
@@ -330,6 +331,7 @@ class DoorProcess {
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(125);
       }
       ::unsetenv("KV_DEBUG");
+      ::setenv("LC_ALL", locale.c_str(), 1);
       if (localtty.empty())
         ::unsetenv("LOCALTTY");
       else

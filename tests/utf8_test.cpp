@@ -51,8 +51,12 @@ struct Glyphs {
 const Glyphs kBox = {"\xc9\xcd\xbb \x82t\x82 \xb0\xb1\xb2\xdb \xe1\xe3\xf1 \x9c\xff|",
                      "╔═╗ été ░▒▓█ ßπ± £\u00a0|"};
 
+// The colours named before the first thing drawn: light grey on black.
+const std::string kGrey = "\x1b[0;37;40m";
+
 TEST_F(Utf8Test, TheCallerGetsUnicodeAndTheLocalScreenKeepsCodePage437) {
-  // ASCII, escape sequences and control codes go as they are.
+  // ASCII and control codes go as they are, a colour with the bright form
+  // of a bold foreground.
   const std::string controls = "\x1b[0;1;33;40m\a\b\r\n\x01\x7f";
   std::string sent = Call(true, false, [&] {
     SendString(kBox.cp437);
@@ -61,7 +65,7 @@ TEST_F(Utf8Test, TheCallerGetsUnicodeAndTheLocalScreenKeepsCodePage437) {
     EraseChar('\xb1');
     SendString(controls);
   });
-  EXPECT_EQ(sent, kBox.utf8 + "═\b▒\b" + controls);
+  EXPECT_EQ(sent, kGrey + kBox.utf8 + "═\b▒\b" + "\x1b[0;1;93;40m\a\b\r\n\x01\x7f");
   // Without the switch every byte goes as it is.
   EXPECT_EQ(Call(false, false, [&] {
               SendString(kBox.cp437);
@@ -71,10 +75,50 @@ TEST_F(Utf8Test, TheCallerGetsUnicodeAndTheLocalScreenKeepsCodePage437) {
 }
 
 TEST_F(Utf8Test, ALineThatTakesPartOfACharacterGetsTheRestNext) {
-  for (uint16_t limit : {1, 2, 3, 5}) {
+  for (uint16_t limit : {1, 2, 3, 5, 7}) {
     h.world.blockLimit = limit;
-    EXPECT_EQ(Call(true, false, [&] { SendString(kBox.cp437 + kBox.cp437); }), kBox.utf8 + kBox.utf8)
+    EXPECT_EQ(Call(true, false, [&] { SendString(kBox.cp437 + kBox.cp437); }),
+              kGrey + kBox.utf8 + kBox.utf8)
         << limit;
+    // A colour sequence taken in part goes out whole, named in full, once.
+    EXPECT_EQ(
+        Call(true, false,
+             [&] {
+               SendString(kBox.cp437 + "\x1b[0;1m" + kBox.cp437 + "\x1b[2J\x1b[34");
+               SendString("m" + kBox.cp437);
+             }),
+        kGrey + kBox.utf8 + "\x1b[0;1;97;40m" + kBox.utf8 + "\x1b[2J\x1b[0;1;94;40m" + kBox.utf8)
+        << limit;
+  }
+}
+
+// Every colour a UTF-8 caller gets names both colours; a reset is light grey
+// on black, a bold foreground also its bright form; other sequences go as
+// they came.
+TEST_F(Utf8Test, ColoursNamedInFull) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"\x1b[0mx", "\x1b[0;37;40mx"},
+      {"\x1b[mx", "\x1b[0;37;40mx"},
+      {"\x1b[0;1mx", "\x1b[0;1;97;40mx"},
+      {"\x1b[0;34mx", "\x1b[0;34;40mx"},
+      {"\x1b[0;1;37;40mx", "\x1b[0;1;97;40mx"},
+      {"\x1b[0;0;30;40mx", "\x1b[0;30;40mx"},
+      {"\x1b[1;5;33;44mx", "\x1b[0;1;5;93;44mx"},
+      {"\x1b[1;31m\x1b[22mx", "\x1b[0;1;91;40m\x1b[0;31;40mx"},
+      {"\x1b[32;45m\x1b[39;49mx", "\x1b[0;32;45m\x1b[0;37;40mx"},
+      {"\x1b[96;7mx", "\x1b[0;1;7;96;40mx"},
+      {"\x1b[2J\x1b[1;1Hx", kGrey + "\x1b[2J\x1b[1;1Hx"},
+      {"\x1b[?7hx", kGrey + "\x1b[?7hx"},
+      {std::string("\x1b") + "7x", kGrey + "\x1b" + "7x"},
+      {"\x1b[1\rx", kGrey + "\x1b[1\rx"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Call(true, false, [&] { SendString(c.in); }), c.out) << c.in;
+    // A code page 437 caller gets the bytes as they are.
+    EXPECT_EQ(Call(false, false, [&] { SendString(c.in); }), c.in) << c.in;
   }
 }
 
@@ -85,10 +129,14 @@ TEST_F(Utf8Test, AClearScreenIsTheAnsiClearAndHome) {
   };
   const std::string white = Esc("[0;1;37;40m");
   const Case cases[] = {
-      {true, true, true, "\x1b[2J\x1b[H"},   {false, true, true, "\x0c"},
-      {true, false, true, "\x1b[2J\x1b[H"},  {false, false, true, "\x0c"},
-      {true, true, false, white + "\x1b[2J\x1b[H"}, {false, true, false, white + "\x1b[2J"},
-      {true, false, false, "\x1b[2J\x1b[H"}, {false, false, false, "\x0c"},
+      {true, true, true, kGrey + "\x1b[2J\x1b[H"},
+      {false, true, true, "\x0c"},
+      {true, false, true, kGrey + "\x1b[2J\x1b[H"},
+      {false, false, true, "\x0c"},
+      {true, true, false, Esc("[0;1;97;40m") + "\x1b[2J\x1b[H"},
+      {false, true, false, white + "\x1b[2J"},
+      {true, false, false, kGrey + "\x1b[2J\x1b[H"},
+      {false, false, false, "\x0c"},
   };
   for (const auto& c : cases) {
     std::string row1;

@@ -5,7 +5,9 @@ a terminal shows it, for the tests that compare it with the local screen.
 usage: vt.py MODE COLSxROWS [EVENT...] < stream
 MODE is "utf8" (a stream painted for the sysop's UTF-8 terminal) or "bbs"
 (the caller's stream, as an ANSI BBS terminal takes it: code page 437, a form
-feed or ESC [2J clears the screen and homes the cursor). An EVENT is
+feed or ESC [2J clears the screen and homes the cursor); either with ":light"
+added is a terminal whose own colours are black on white (a stock xterm), so
+that a cell left in them shows as attribute 70. An EVENT is
 "show@N" (print the screen after the first N bytes) or "size=COLSxROWS@N"
 (the terminal is resized after N bytes); the screen at the end is always
 printed. Each screen is printed as "screen N", one line per row holding the
@@ -18,6 +20,50 @@ import pyte
 
 # pyte's colour names to PC colours.
 PC = {"black": 0, "red": 4, "green": 2, "brown": 6, "blue": 1, "magenta": 5, "cyan": 3, "white": 7}
+
+
+class Screen(pyte.Screen):
+    """pyte's screen as a real terminal behaves: its own colours (fg, bg;
+    pyte's "default" unless given), erasing in the current colours as xterm
+    does (pyte leaves cells it never drew in its own), and xterm's restore of
+    private modes (CSI ? Pm r, which pyte reads as a scrolling region) taken
+    as the no-op it is for the picture."""
+
+    def __init__(self, columns, lines, fg="default", bg="default"):
+        self.own = pyte.screens.Char(data=" ", fg=fg, bg=bg)
+        super().__init__(columns, lines)
+
+    @property
+    def default_char(self):
+        return self.own
+
+    def reset(self):
+        super().reset()
+        self.cursor.attrs = self.own  # pyte starts the cursor in its own "default"
+
+    def set_margins(self, *args, **kwargs):
+        if not kwargs.get("private"):
+            super().set_margins(*args)
+
+    def fill(self, y, x0, x1):
+        for x in range(x0, x1):
+            self.buffer[y][x] = self.cursor.attrs._replace(data=" ")
+
+    def erase_in_line(self, how=0, *args, **kwargs):
+        x0, x1 = {0: (self.cursor.x, self.columns), 1: (0, self.cursor.x + 1)}.get(how, (0, self.columns))
+        self.fill(self.cursor.y, x0, x1)
+
+    def erase_in_display(self, how=0, *args, **kwargs):
+        if how == 0:
+            self.erase_in_line(0)
+            rows = range(self.cursor.y + 1, self.lines)
+        elif how == 1:
+            self.erase_in_line(1)
+            rows = range(self.cursor.y)
+        else:
+            rows = range(self.lines)
+        for y in rows:
+            self.fill(y, 0, self.columns)
 
 
 def attr(ch):
@@ -40,6 +86,7 @@ def show(screen, at):
 
 def main():
     mode, size = sys.argv[1], sys.argv[2]
+    mode, _, light = mode.partition(":")
     cols, rows = (int(v) for v in size.split("x"))
     events = []
     for e in sys.argv[3:]:
@@ -47,7 +94,7 @@ def main():
         events.append((int(at), what))
     events.sort(key=lambda e: e[0])
     data = sys.stdin.buffer.read()
-    screen = pyte.Screen(cols, rows)
+    screen = Screen(cols, rows, "black", "white") if light == "light" else Screen(cols, rows)
     if mode == "utf8":
         stream = pyte.ByteStream(screen)
 
@@ -71,4 +118,5 @@ def main():
             screen.resize(r, c)
 
 
-main()
+if __name__ == "__main__":
+    main()

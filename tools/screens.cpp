@@ -637,9 +637,15 @@ struct Pen {
 
 // Parameters of a colour sequence from the pen to the colours wanted, after
 // a reset when asked; empty when nothing changes. Throws when a reset is needed.
+// A reset names both colours after it (light grey and black where the look
+// leaves one free), so that no cell is left in the terminal's own colours.
 std::string ColourParams(const Pen& pen, int fg, int bg, bool reset) {
-  const int curFg = reset ? 7 : pen.fg;
-  const int curBg = reset ? 0 : pen.bg;
+  if (reset) {
+    if (fg < 0) fg = 7;
+    if (bg < 0) bg = 0;
+  }
+  const int curFg = reset ? -1 : pen.fg;
+  const int curBg = reset ? -1 : pen.bg;
   std::string p;
   auto add = [&p](const std::string& part) {
     if (!p.empty()) p += ';';
@@ -649,7 +655,7 @@ std::string ColourParams(const Pen& pen, int fg, int bg, bool reset) {
   if (fg >= 0) {
     if (fg < 8 && curFg >= 8) throw std::logic_error("bold needs a reset");
     if (fg >= 8 && curFg < 8) add("1");
-    if (fg % 8 != curFg % 8) add("3" + std::to_string(PcToAnsi[fg % 8]));
+    if (curFg < 0 || fg % 8 != curFg % 8) add("3" + std::to_string(PcToAnsi[fg % 8]));
   }
   if (bg >= 0 && bg != curBg) add("4" + std::to_string(PcToAnsi[bg]));
   return p;

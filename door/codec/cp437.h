@@ -27,12 +27,37 @@ inline constexpr const char* kCp437[256] = {
 };
 // clang-format on
 
+// Every code page 437 character as a plain ASCII stand-in, for a terminal
+// that shows neither UTF-8 nor the PC's own bytes: box lines as + - |,
+// blocks and shades as #, letters without their accents.
+inline constexpr char kCp437Plain[257] =
+    " @@****o#o#mfdd*"
+    "><|!PS-|^v><L-^v"
+    " !\"#$%&'()*+,-./"
+    "0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNO"
+    "PQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmno"
+    "pqrstuvwxyz{|}~^"
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--24!<>"
+    "###|++++++|+++++"
+    "++++-++++++++-++"
+    "+++++++++++#####"
+    "aBGpSsmtFTOd8fen"
+    "=+><||/=o..Vn2# ";
+static_assert(std::string_view(kCp437Plain).size() == 256, "one stand-in a character");
+
 // PC colour 0..7 to its ANSI colour digit: blue and red, cyan and brown swap.
 // The order is its own inverse, so it also takes an ANSI digit to its PC colour.
 inline constexpr uint8_t PcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The UTF-8 text of a code page 437 character.
 inline std::string_view Cp437Glyph(uint8_t ch) { return kCp437[ch]; }
+
+// The plain stand-in of a code page 437 character.
+inline std::string_view Cp437Plain(const uint8_t& ch) { return {&kCp437Plain[ch], 1}; }
 
 // The code page 437 character of a UTF-8 character outside ASCII, 0 when it has none.
 inline uint8_t Cp437FromUtf8(std::string_view glyph) {

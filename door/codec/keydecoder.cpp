@@ -120,16 +120,34 @@ void KeyDecoder::Take(uint8_t b) {
   }
 }
 
+namespace {
+
+// The code point of a two-byte UTF-8 character.
+unsigned CodePointOf2(std::string_view utf8) {
+  return ((static_cast<uint8_t>(utf8[0]) & 0x1Fu) << 6) | (static_cast<uint8_t>(utf8[1]) & 0x3Fu);
+}
+
+}  // namespace
+
 // A UTF-8 character of the terminal becomes its code page 437 character; true
-// when b was taken. A lead byte that no continuation follows was a letter
-// with the high bit set.
+// when b was taken. Until the terminal has said that it sends Alt keys with
+// an Esc, a letter with the high bit set ("meta sends 8 bits") is its Alt key
+// also as a UTF-8 locale sends it (U+00E3 for Alt-c). A lead byte that no
+// continuation follows was such a letter as well.
 bool KeyDecoder::FeedUtf8(uint8_t b) {
   if (!utf8_.empty()) {
     if ((b & 0xC0) == 0x80) {
       utf8_.push_back(static_cast<char>(b));
       if (utf8_.size() < utf8Length_) return true;
+      unsigned code = utf8_.size() == 2 ? CodePointOf2(utf8_) : 0;
+      uint8_t alt = !metaEscapes_ && code >= 0x80 && code <= 0xFF
+                        ? MetaLetter(static_cast<uint8_t>(code))
+                        : 0;
       uint8_t ch = Cp437FromUtf8(utf8_);
-      if (ch != 0) keys.push_back(ch);  // one that code page 437 lacks is dropped
+      if (alt != 0)
+        keys.insert(keys.end(), {0, alt});
+      else if (ch != 0)
+        keys.push_back(ch);  // one that code page 437 lacks is dropped
       utf8_.clear();
       return true;
     }
@@ -162,7 +180,10 @@ bool KeyDecoder::Complete() const {
 }
 
 // Turn the finished sequence into its key; an unknown one is dropped whole.
+// The terminal's answer that it sends Alt keys with an Esc (mode 1036 set, or
+// set for good) is noted.
 void KeyDecoder::Finish() {
+  if (seq_ == "\x1b[?1036;1$y" || seq_ == "\x1b[?1036;3$y") metaEscapes_ = true;
   uint8_t code = LookupKeySequence(std::string_view(seq_).substr(1));
   if (code != 0) keys.insert(keys.end(), {0, code});
   seq_.clear();

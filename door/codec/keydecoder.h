@@ -10,7 +10,8 @@
 
 // Turns the bytes a terminal sends into PC keys: ordinary bytes as they are,
 // escape sequences of function, cursor and Alt keys as 0 and a second code,
-// a letter with the high bit set (meta sends 8 bits) as its Alt key. A
+// a letter with the high bit set (meta sends 8 bits) as its Alt key, as a
+// byte or in UTF-8, until the terminal says it sends Alt keys with an Esc. A
 // sequence may come in pieces, each within kSequenceGapMs of the one before;
 // an Esc that nothing follows in that time is the key Esc.
 class KeyDecoder {
@@ -40,6 +41,7 @@ class KeyDecoder {
   std::string utf8_;         // a UTF-8 character begun
   size_t utf8Length_ = 0;    // the bytes it has when complete
   int64_t last_ = 0;         // when the last byte came
+  bool metaEscapes_ = false;  // the terminal said it sends Alt keys with an Esc
 };
 
 // The second code of a complete sequence after ESC ("[A", "OP", "c"), 0 when unknown.

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "door/console/callerkeys.h"
+#include "door/console/charset.h"
 #include "door/console/console.h"
 #include "door/console/utf8.h"
 #include "door/platform/exitchain.h"
@@ -31,7 +33,7 @@ uint16_t Initialise(uint8_t function, uint16_t dx) {
 }
 
 // Function 03h: the status bits; with no driver only "transmit buffer empty".
-uint16_t LineStatus() { return gLine != nullptr ? CallerStatus() : kStatusTxEmpty; }
+uint16_t LineStatus() { return gLine != nullptr ? CallerKeyStatus() : kStatusTxEmpty; }
 
 // Function 03h for the carrier and room to send: the line answers from its
 // own state where it can, without a look at its descriptors.
@@ -41,7 +43,7 @@ uint16_t KnownLineStatus() { return gLine != nullptr ? gLine->KnownStatus() : kS
 bool Transmit(uint8_t ch) { return gLine == nullptr || CallerTransmit(ch); }
 
 // Function 02h: the next received byte.
-uint8_t Receive() { return gLine != nullptr ? CallerReceive() : 0; }
+uint8_t Receive() { return gLine != nullptr ? CallerKeyReceive() : 0; }
 
 }  // namespace
 
@@ -64,6 +66,7 @@ void FossilInit(uint8_t port) {
 bool OpenFossil() {
   FossilInit(Door.ComPort);
   if (!Door.OutputBuffered) SetFlowControl();
+  if (Console.FossilActive && Door.Utf8Auto) DetectCallerCharset();
   return Console.FossilActive;
 }
 
@@ -199,5 +202,6 @@ uint16_t FossilWriteBlock(std::string_view text) {
 // Whether a received byte is held back in the door, to be read next; never
 // in local mode, where nothing more is read from the line.
 bool FossilHeldByte() {
-  return !Door.LocalMode && (Console.lookahead.has_value() || CallerHolding());
+  return !Door.LocalMode &&
+         (Console.lookahead.has_value() || !Console.keysReady.empty() || CallerHolding());
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "door/console/callerkeys.h"
 #include "door/console/console.h"
 #include "door/console/fossil.h"
 #include "door/console/output.h"
@@ -136,7 +137,7 @@ char RawKey() {
       read = true;
     }
     if (read || LineKeyWaiting()) break;
-    WaitForEvent(WaitFor::kInput);
+    WaitForEvent(WaitFor::kInput, MsToCallerKeyDeadline());
   }
   if (LineKeyWaiting()) {
     // The caller's character wins; a local key of the same pass is dropped,
@@ -203,7 +204,7 @@ void MinuteTick() {
 // begins; a byte the door already holds needs no wait.
 void TimeSlice() {
   if (FossilHeldByte()) return;
-  WaitForEvent(WaitFor::kInput);
+  WaitForEvent(WaitFor::kInput, MsToCallerKeyDeadline());
 }
 
 // Whether the character is the key text of any user hotkey slot, enabled or not.

@@ -77,9 +77,11 @@ uint8_t CallerReceive() {
   return Console.receivedChar;
 }
 
-// One byte without waiting; a UTF-8 character goes whole or is refused.
+// One byte without waiting; a UTF-8 character goes whole or is refused, and
+// a byte of an escape sequence goes behind the part of it held back.
 bool CallerTransmit(uint8_t ch) {
-  if (!Door.Utf8Caller || ch < 0x80) return gLine->Transmit(ch);
+  bool plain = ch < 0x80 && ch != 27 && Console.sgr.held.empty() && Console.sgr.named;
+  if (!Door.Utf8Caller || plain) return gLine->Transmit(ch);
   return CallerWriteBlock(&ch, 1) == 1;
 }
 
@@ -92,17 +94,24 @@ uint16_t CallerWriteBlock(const uint8_t* data, uint16_t count) {
   out.reserve(count * 2u);
   // Where the UTF-8 of each byte ends in out.
   std::vector<std::size_t> endOf(count);
+  const SgrState before = Console.sgr;
   for (uint16_t i = 0; i < count; ++i) {
-    out += OutBytes(data[i]);
+    if (!SgrTake(Console.sgr, data[i], out)) out += OutBytes(data[i]);
     endOf[i] = out.size();
   }
   std::size_t skip = Console.partSent;
   std::size_t sent = skip + gLine->WriteBlock(reinterpret_cast<const uint8_t*>(out.data()) + skip,
                                               static_cast<uint16_t>(out.size() - skip));
   uint16_t whole = static_cast<uint16_t>(std::upper_bound(endOf.begin(), endOf.end(), sent) - endOf.begin());
-  std::size_t before = whole == 0 ? 0 : endOf[whole - 1];
+  std::size_t wholeEnd = whole == 0 ? 0 : endOf[whole - 1];
   Console.partChar = whole < count ? data[whole] : 0;
-  Console.partSent = whole < count ? sent - before : 0;
+  Console.partSent = whole < count ? sent - wholeEnd : 0;
+  if (whole < count) {
+    // The colours as far as the bytes taken: the rest is offered again.
+    Console.sgr = before;
+    std::string again;
+    for (uint16_t i = 0; i < whole; ++i) SgrTake(Console.sgr, data[i], again);
+  }
   return whole;
 }
 

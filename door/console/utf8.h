@@ -1,6 +1,7 @@
 // The caller's stream as UTF-8 (the /UTF8 switch): code page 437 bytes sent
 // to the caller become their Unicode characters, UTF-8 typed by the caller
-// becomes code page 437. Without the switch every call passes the line's
+// becomes code page 437; every colour sequence names both colours (sgr.h).
+// Without the switch every call passes the line's
 // bytes through unchanged. Only the line sees UTF-8: the local screen and
 // every file stay code page 437.
 #pragma once
@@ -8,6 +9,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "door/codec/sgr.h"
 
 // The line's functions as the FOSSIL layer calls them on the installed line.
 uint16_t CallerStatus();
@@ -35,5 +38,7 @@ struct Utf8Vars {
   std::size_t sequenceLength = 0;
   bool received = false;
   uint8_t receivedChar = 0;
+  // The colours of the stream sent so far, named in full.
+  SgrState sgr;
 };
 

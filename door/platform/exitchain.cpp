@@ -35,6 +35,7 @@ constexpr const char* kModules[] = {
     "door.cpp",        "line.cpp",      "line_fd.cpp",    "line_listen.cpp",  "line_select.cpp",
     "line_serial.cpp", "line_tcp.cpp",  "telnet.cpp",     "keydecoder.cpp",   "textreader.cpp",   "ansiparse.cpp",
     "shell.cpp",       "bulletin.cpp",  "maintenance.cpp", "droplayouts.cpp",
+    "callerkeys.cpp",  "sgr.cpp",       "charset.cpp",
 };
 
 // A run-time error for an exception that reached the termination mechanism:

@@ -3,6 +3,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -41,12 +42,12 @@ uint32_t RealSystemRandom() {
 DosVersionInfo DosVersion() { return {7, 10}; }
 
 // Wait for input or room, or up to the clock's next event.
-void WaitForEvent(WaitFor what) {
+void WaitForEvent(WaitFor what, uint32_t mostMs) {
   DateTime now = gClock->Now();
   if (what == WaitFor::kRoom)
-    gClock->Wait(MsToNextSecond(now), /*wantWrite=*/true);
+    gClock->Wait(std::min(MsToNextSecond(now), mostMs), /*wantWrite=*/true);
   else
-    gClock->Wait(MsToNextSlot(now), /*wantWrite=*/false);
+    gClock->Wait(std::min(MsToNextSlot(now), mostMs), /*wantWrite=*/false);
 }
 
 // Milliseconds to the next 5-second slot of the clock.

@@ -128,8 +128,8 @@ enum class WaitFor : uint8_t {
 // The door's one wait: block in the clock's wait until what it is for is
 // there, a signal comes, or the clock's next event begins: the next 5-second
 // slot for input (the clock tick's work), the next second for room (the
-// transmit time-out counts the clock's seconds).
-void WaitForEvent(WaitFor what);
+// transmit time-out counts the clock's seconds); at most mostMs.
+void WaitForEvent(WaitFor what, uint32_t mostMs = UINT32_MAX);
 
 // Milliseconds from a clock reading to the start of its next 5-second slot (1..5000).
 uint32_t MsToNextSlot(const DateTime& t);

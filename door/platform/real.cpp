@@ -22,6 +22,10 @@ SysopTerminal sysop;
 std::optional<TtyKeyboard> keyboard;
 std::optional<TtyPresenter> presenter;
 int recording = -1;  // the file the local screen is recorded into
+// The controlling terminal, kept open (never read) to tell its hang-up from
+// the caller's, and whether the caller's standard line is on it.
+int controlling = -1;
+bool stdioOnControlling = false;
 NoKeyboard noKeyboard;
 WaitSources sources;
 RealClock realClock(sources);
@@ -52,9 +56,24 @@ void RestoreModes() {
   sysop.mode.Restore();
 }
 
-// SIGHUP and SIGTERM: the caller is gone.
-void OnHangup(int) {
-  NoteHangup();
+// Whether the controlling terminal has hung up (async-signal-safe).
+bool ControllingTerminalHungUp() {
+  if (controlling < 0) return false;
+  pollfd p{controlling, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR)) != 0;
+}
+
+// Whether the caller is on the controlling terminal: the sysop at it, or a
+// caller handed over on it as standard input and output.
+bool CallerOnControllingTerminal() {
+  return LocalOnly() || (line->Kind().stdio && stdioOnControlling);
+}
+
+// SIGHUP and SIGTERM: the caller is gone; but a SIGHUP for the closing of the
+// sysop's own terminal while the caller is on another line costs only the
+// local screen, which finds its terminal gone at its next read or write.
+void OnHangup(int sig) {
+  if (sig != SIGHUP || !ControllingTerminalHungUp() || CallerOnControllingTerminal()) NoteHangup();
   WakeFromSignal();
 }
 
@@ -62,6 +81,30 @@ void OnHangup(int) {
 void OnBreak(int) {
   NoteBreak();
   WakeFromSignal();
+}
+
+// xterm's "meta sends Esc" and "Alt sends Esc" modes: saved and set while the
+// door runs, so that Alt and a letter comes as Esc and the letter in a UTF-8
+// locale too (not as a letter with the high bit set, which arrives as an
+// accented letter), then put back; and the question whether the terminal
+// has set the first, whose answer the key decoder takes. Other terminals
+// ignore all three.
+constexpr std::string_view kMetaSendsEsc = "\x1b[?1036;1039s\x1b[?1036;1039h\x1b[?1036$p";
+constexpr std::string_view kMetaBack = "\x1b[?1036;1039r";
+volatile std::sig_atomic_t metaAsked = 0;
+
+// Ask the sysop's terminal for Esc-prefixed Alt keys, its modes saved (async-signal-safe).
+void AskMetaEscape() {
+  if (!sysop.alive || sysop.background || metaAsked) return;
+  metaAsked = 1;
+  [[maybe_unused]] ssize_t r = ::write(sysop.fd, kMetaSendsEsc.data(), kMetaSendsEsc.size());
+}
+
+// Put the terminal's Alt modes back as they were (async-signal-safe).
+void PutMetaBack() {
+  if (!sysop.alive || sysop.background || !metaAsked) return;
+  metaAsked = 0;
+  [[maybe_unused]] ssize_t r = ::write(sysop.fd, kMetaBack.data(), kMetaBack.size());
 }
 
 // The descriptor the local screen is painted on, -1 when none.
@@ -79,6 +122,7 @@ void TidySysopTerminal() {
 // the signal's own action.
 void OnFatal(int sig) {
   TidySysopTerminal();
+  PutMetaBack();
   RestoreModes();
   ::sigaction(sig, &previous[sig], nullptr);
   ::raise(sig);
@@ -110,6 +154,7 @@ void Resume() {
     sysop.background = ::tcgetpgrp(sysop.fd) != ::getpgrp();
     if (!sysop.background) {
       sysop.mode.Reapply(/*raw=*/true, /*nonBlocking=*/true);
+      AskMetaEscape();
       if (presenter) presenter->Invalidate();
     }
   }
@@ -130,6 +175,7 @@ void OnStop(int) {
   int saved = errno;
   if (!restored) {
     TidySysopTerminal();
+    PutMetaBack();
     if (line) line->SuspendModes();
     sysop.mode.Put();
   }
@@ -181,6 +227,8 @@ int StalledScreen() { return presenter && presenter->Stalled() && sysop.alive ? 
 // controlling one when it is unset), a recording file, or none. A terminal
 // or file that cannot be used is reported in one line and left out.
 void InstallTerminal() {
+  controlling = OpenControllingTerminal();
+  stdioOnControlling = IsControllingTerminal(0) || IsControllingTerminal(1);
   const char* localtty = std::getenv("LOCALTTY");
   LocalScreenChoice choice = OpenLocalScreen(localtty, line && line->Kind().stdio);
   if (!choice.error.empty())
@@ -206,6 +254,7 @@ void InstallTerminal() {
   sysop.Adopt(choice.fd);
   LocalScreenSeen = sysop.alive;
   if (!sysop.alive) return;
+  AskMetaEscape();
   keyboard.emplace(sysop, LocalOnly);
   presenter.emplace(
       [](std::string_view bytes) -> long {
@@ -214,6 +263,8 @@ void InstallTerminal() {
         return sysop.Offer(bytes);
       },
       [](int& cols, int& rows) { return sysop.Size(cols, rows); });
+  presenter->SetCharset(
+      CharsetOfLocale(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")));
   gKeyboard = &*keyboard;
   gPresenter = &*presenter;
 }
@@ -266,6 +317,7 @@ void RestoreRealPlatform() {
   restored = 1;
   if (line) line->Push();
   PaintLastPicture();
+  PutMetaBack();
   gPresenter = nullptr;
   gKeyboard = &noKeyboard;
   RestoreModes();

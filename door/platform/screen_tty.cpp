@@ -1,10 +1,32 @@
 // The local screen painted on the sysop's terminal: code page 437 as UTF-8,
 // PC attributes as colours, and after the first time only the changed cells.
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 
 #include "door/platform/tty.h"
+
+namespace {
+
+// Every byte as itself, for a terminal that shows code page 437.
+constexpr std::array<char, 256> MakeBytes() {
+  std::array<char, 256> b{};
+  for (int i = 0; i < 256; ++i) b[static_cast<size_t>(i)] = static_cast<char>(i);
+  return b;
+}
+constexpr std::array<char, 256> kCp437Bytes = MakeBytes();
+
+// The first of the locale variables that is set, empty when none is.
+std::string_view FirstSet(std::initializer_list<const char*> values) {
+  for (const char* v : values)
+    if (v != nullptr && *v != 0) return v;
+  return {};
+}
+
+}  // namespace
 
 // SGR of an attribute: bright foregrounds as 90 to 97, blink as 5.
 std::string AttributeSgr(uint8_t attr) { return std::string(AttributeSgrOf(attr)); }
@@ -23,6 +45,27 @@ std::string_view AttributeSgrOf(uint8_t attr) {
     return t;
   }();
   return table[attr];
+}
+
+// The character set of the locale the environment names.
+LocalCharset CharsetOfLocale(const char* lcAll, const char* lcCtype, const char* lang) {
+  std::string_view locale = FirstSet({lcAll, lcCtype, lang});
+  size_t dot = locale.find('.');
+  std::string codeset;
+  if (dot != std::string_view::npos)
+    for (char c : locale.substr(dot + 1, locale.find('@', dot) - dot - 1))
+      if (c != '-' && c != '_')
+        codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (codeset == "utf8") return LocalCharset::kUtf8;
+  if (codeset == "cp437" || codeset == "ibm437" || codeset == "437") return LocalCharset::kCp437;
+  return LocalCharset::kPlain;
+}
+
+// How a character of the screen goes to this terminal.
+std::string_view TtyPresenter::Glyph(uint8_t ch) const {
+  if (charset_ == LocalCharset::kUtf8) return Cp437Glyph(ch);
+  if (charset_ == LocalCharset::kCp437 && ch >= 0x20 && ch != 0x7F) return {&kCp437Bytes[ch], 1};
+  return Cp437Plain(ch);
 }
 
 // The terminal's size: a terminal that cannot tell is taken as 80 x 25.
@@ -80,7 +123,8 @@ std::string TtyPresenter::Render(const TextScreen& screen) {
   out.reserve(painted_ && !whole_ ? 256 : 32768);
   bool first = !painted_;
   if (first) {
-    out = "\x1b[0m\x1b[H\x1b[2J";
+    // Light grey on black named, not the terminal's own colours, from the clear on.
+    out = std::string(AttributeSgrOf(0x07)) + "\x1b[H\x1b[2J";
     shownAttr_ = 0x07;
     termCol_ = termRow_ = 1;
     cursorCol_ = cursorRow_ = 0;
@@ -115,7 +159,7 @@ std::string TtyPresenter::Render(const TextScreen& screen) {
       }
       MoveTo(out, c, t);
       if (cell.attr != shownAttr_) out += AttributeSgrOf(cell.attr);
-      out += Cp437Glyph(cell.ch);
+      out += Glyph(cell.ch);
       shown[c - 1] = cell;
       shownAttr_ = cell.attr;
       // After the last column the terminal waits to wrap: place the next cell anew.

@@ -166,6 +166,11 @@ void SysopTerminal::Gone() {
   WakeFromSignal();
 }
 
+// The controlling terminal opened to be watched only, -1 when there is none.
+int OpenControllingTerminal() {
+  return AboveStdio(::open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+}
+
 // Open the controlling terminal for the sysop when it is usable and not the caller's.
 int OpenSysopTerminal(bool callerOnStdio) {
   int fd = AboveStdio(::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));

@@ -81,6 +81,9 @@ struct SysopTerminal {
   // The terminal went away: stop using it.
   void Gone();
 };
+// The controlling terminal opened to be watched for its hang-up (never read),
+// -1 when there is none.
+int OpenControllingTerminal();
 // The controlling terminal opened for the sysop, or -1 when there is none, it
 // is not ours to use (a background job), or it carries the caller's line.
 int OpenSysopTerminal(bool callerOnStdio);
@@ -129,6 +132,15 @@ class NoKeyboard : public Keyboard {
   uint8_t ReadKey() override { return 0; }
 };
 
+// How a terminal shows characters: UTF-8, the PC's own code page 437 bytes
+// (its control codes as plain stand-ins), or plain ASCII stand-ins.
+enum class LocalCharset : uint8_t { kUtf8, kCp437, kPlain };
+// The character set of a locale as the environment names it: the first set
+// of LC_ALL, LC_CTYPE and LANG (null or empty: not set); its codeset UTF-8
+// gives UTF-8, CP437 or IBM437 the PC's bytes, any other (C, POSIX, none)
+// plain stand-ins.
+LocalCharset CharsetOfLocale(const char* lcAll, const char* lcCtype, const char* lang);
+
 // The select-graphic-rendition sequence of a PC text attribute.
 std::string AttributeSgr(uint8_t attr);
 std::string_view AttributeSgrOf(uint8_t attr);
@@ -153,6 +165,8 @@ class TtyPresenter : public ScreenPresenter {
   explicit TtyPresenter(Sink sink, SizeQuery size = nullptr)
       : sink_(std::move(sink)), size_(std::move(size)) {}
   void Present(const TextScreen& screen) override;
+  // Show the characters in this character set from now on (UTF-8 until then).
+  void SetCharset(LocalCharset charset) { charset_ = charset; }
   // The bytes that bring the terminal from what it shows to screen.
   std::string Render(const TextScreen& screen);
   // Offer the bytes still waiting; true when none are left.
@@ -179,7 +193,9 @@ class TtyPresenter : public ScreenPresenter {
   void PlaceWindow(int cursorRow);
   void MoveTo(std::string& out, int c, int r);
   std::string FarewellBytes() const;
+  std::string_view Glyph(uint8_t ch) const;
   Sink sink_;
+  LocalCharset charset_ = LocalCharset::kUtf8;
   SizeQuery size_;
   std::string pending_;
   bool painted_ = false, dead_ = false, whole_ = false;

@@ -80,6 +80,8 @@ void ReadCommandLine() {
       Door.DropPath = p.substr(2);
     else if (UpperText(p) == "/UTF8")
       Door.Utf8Caller = true;
+    else if (UpperText(p) == "/UTF8:AUTO")
+      Door.Utf8Auto = true;
   }
 }
 

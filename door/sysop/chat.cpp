@@ -21,13 +21,14 @@ constexpr uint8_t kNoticeColour = 14;  // yellow
 constexpr char kEsc = 27;
 constexpr char kCr = 13;
 constexpr char kBackspace = 8;
+constexpr char kDelete = 127;  // what most telnet clients send for Backspace
 
 // One key of either side, in that side's colour.
 void ChatKey(char key, uint8_t colour) {
   if (key == kCr) {
     NewLine();
     Sysop.ChatLine = "";
-  } else if (key == kBackspace) {
+  } else if (key == kBackspace || key == kDelete) {
     EraseChar(' ');
     std::string line = Sysop.ChatLine;
     if (!line.empty()) line.pop_back();

@@ -191,6 +191,7 @@ uint8_t FakeLine::Receive() {
 bool FakeLine::Transmit(uint8_t ch) {
   if (w_.refuseTransmit) return false;
   w_.sent.push_back(static_cast<char>(ch));
+  if (w_.onSent) w_.onSent(ch);
   return true;
 }
 
@@ -198,6 +199,8 @@ bool FakeLine::Transmit(uint8_t ch) {
 uint16_t FakeLine::WriteBlock(const uint8_t* data, uint16_t count) {
   uint16_t n = std::min(count, w_.blockLimit);
   w_.sent.append(reinterpret_cast<const char*>(data), n);
+  if (w_.onSent)
+    for (uint16_t i = 0; i < n; ++i) w_.onSent(data[i]);
   return n;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -96,6 +97,8 @@ class FakeWorld {
   // The caller: bytes typed, bytes received.
   std::deque<ScriptedByte> callerInput;
   std::string sent;            // every byte the caller was sent
+  // A terminal on the caller's side, shown every byte the line takes (none: nobody looks).
+  std::function<void(uint8_t)> onSent;
   bool carrier = true;
   std::optional<int64_t> carrierDropAt;       // carrier gone from this fake time on
   std::optional<size_t> carrierDropAfterBytes; // carrier gone once this many bytes were sent
