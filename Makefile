@@ -78,11 +78,12 @@ BBSSRC ?= $(CURDIR)/../shared/bbs
 bbs-test: $(BUILD)/gravlok
 	@if [ ! -d "$(BBSSRC)" ]; then echo "bbs-test skipped: no BBS sources in $(BBSSRC)"; exit 0; fi; \
 	  set -e; \
-	  tests/bbs/install_enigma.sh "$(BBSSRC)" "$(CURDIR)/$(BUILD)/bbs/enigma"; \
+	  tests/bbs/install_enigma.sh "$(BBSSRC)" "$(abspath $(BUILD))/bbs/enigma"; \
 	  rm -rf "$(BUILD)/bbs/root"; \
-	  $(MAKE) -s install BUILD=$(BUILD) DESTDIR="$(CURDIR)/$(BUILD)/bbs/root" PREFIX=/usr/local > /dev/null; \
-	  unshare -n sh -c 'ip link set lo up && exec /usr/bin/python3 tests/bbs/enigma_test.py "$$0" "$$1" README.md "$$2"' \
-	    "$(CURDIR)/$(BUILD)/bbs/enigma/enigma-bbs" "$(CURDIR)/$(BUILD)/bbs/root" "$(CURDIR)/$(BUILD)/bbs/run"
+	  $(MAKE) -s install BUILD=$(BUILD) DESTDIR="$(abspath $(BUILD))/bbs/root" PREFIX=/usr/local > /dev/null; \
+	  ns="unshare -n"; [ "$$(id -u)" -eq 0 ] || ns="unshare -rn"; \
+	  $$ns sh -c 'ip link set lo up && exec /usr/bin/python3 tests/bbs/enigma_test.py "$$0" "$$1" README.md "$$2"' \
+	    "$(abspath $(BUILD))/bbs/enigma/enigma-bbs" "$(abspath $(BUILD))/bbs/root" "$(abspath $(BUILD))/bbs/run"
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(CLANGBUILD)

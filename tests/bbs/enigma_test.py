@@ -12,8 +12,10 @@ its own (make bbs-test starts it in one), starts the BBS, plays, and stops
 everything it started.
 """
 import glob
+import json
 import os
 import re
+import select
 import shutil
 import signal
 import socket
@@ -21,6 +23,7 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pyte  # noqa: E402
 
@@ -97,7 +100,6 @@ class Bbs:
                 os.unlink(path)
         self._new_config()
         entries_file = os.path.join(work, "entries.json")
-        import json
         with open(entries_file, "w") as f:
             json.dump([{"command": c, "name": n, "block": b} for c, n, b in entries], f)
         subprocess.run(["node", os.path.join(os.path.dirname(os.path.abspath(__file__)), "configure_enigma.js"),
@@ -129,7 +131,6 @@ class Bbs:
             while prompt.encode() not in seen:
                 if time.monotonic() > end or proc.poll() is not None:
                     raise AssertionError("config new: no %r in %r" % (prompt, seen[-500:]))
-                import select
                 select.select([proc.stdout], [], [], 0.5)
                 seen += proc.stdout.read() or b""
             seen = seen[seen.index(prompt.encode()) + len(prompt):]
@@ -339,8 +340,9 @@ def main():
                     minutes = 546 if "dropFileType: DOOR32" in block else 256
                     s.c.wait_for(" Minutes", 10)
                     left = int(re.search(r"Time Remaining : (-?\d+) Minutes", s.c.text()).group(1))
-                    # A minute of the call may have gone.
-                    assert left in (minutes, minutes - 1), (left, minutes)
+                    # The door's first clock tick counts a minute, and a
+                    # minute of the clock may have begun since.
+                    assert minutes - 2 <= left <= minutes - 1, (left, minutes)
                     s.keys("g")
                     s.c.wait_for("Doors Menu", 30)
                 check("%s, %s terminal: main menu and back" % (name, s.c.encoding), returning)
@@ -390,6 +392,10 @@ def main():
         for s in sessions:
             s.c.hang_up()
         bbs.stop()
+    # The doors end with the pseudo-terminals and sockets of the BBS.
+    end = time.monotonic() + 5
+    while doors(game) and time.monotonic() < end:
+        time.sleep(0.1)
     left = doors(game)
     if left:
         failed += 1
