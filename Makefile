@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all test stress clang play bench install clean
+.PHONY: all test stress clang play bench install clean bbs-test
 
 all: $(BUILD)/gravlok
 
@@ -71,6 +71,20 @@ bench: $(BUILD)/Makefile
 # puts the whole tree under another root (for packages).
 install: $(BUILD)/gravlok
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The door under a real BBS: ENiGMA½ from ../shared/bbs/ (installed into the
+# build folder once), the door from make install, set up as the README says,
+# played by telnet callers in a network namespace with only loopback.
+BBSSRC ?= $(CURDIR)/../shared/bbs
+bbs-test: $(BUILD)/gravlok
+	@if [ ! -d "$(BBSSRC)" ]; then echo "bbs-test skipped: no BBS sources in $(BBSSRC)"; exit 0; fi; \
+	  set -e; \
+	  tests/bbs/install_enigma.sh "$(BBSSRC)" "$(abspath $(BUILD))/bbs/enigma"; \
+	  rm -rf "$(BUILD)/bbs/root"; \
+	  $(MAKE) -s install BUILD=$(BUILD) DESTDIR="$(abspath $(BUILD))/bbs/root" PREFIX=/usr/local > /dev/null; \
+	  ns="unshare -n"; [ "$$(id -u)" -eq 0 ] || ns="unshare -rn"; \
+	  $$ns sh -c 'ip link set lo up && exec /usr/bin/python3 tests/bbs/enigma_test.py "$$0" "$$1" README.md "$$2"' \
+	    "$(abspath $(BUILD))/bbs/enigma/enigma-bbs" "$(abspath $(BUILD))/bbs/root" "$(abspath $(BUILD))/bbs/run"
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(CLANGBUILD)

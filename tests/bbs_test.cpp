@@ -102,21 +102,27 @@ TEST(BbsLines, FossilWinsOverALocalDropFile) {
 
 // A DOOR.SYS naming a port with no FOSSIL set: code 11 and its log line,
 // nothing to the caller.
-// The same for a DOOR32.SYS whose socket handle is no open descriptor.
+// The same for a DOOR32.SYS whose socket handle is no open descriptor, and
+// for one with handle -1 (as ENiGMA½ writes it), whose log also names the
+// FOSSIL setting that would serve the caller.
 TEST(BbsLines, NoLineDriverIsNoNormalEnd) {
-  for (bool door32 : {false, true}) {
+  for (const char* handle : {"", "987", "-1"}) {
     DoorHarness h;
     ASSERT_NO_FATAL_FAILURE(GameFolder(h, "COM1:"));
-    if (door32) {
+    if (*handle != '\0') {
       ::unlink((h.dir + "DOOR.SYS").c_str());
-      h.WriteFile("DOOR32.SYS", CrLf({"2", "987", "38400", "BBS", "1", "DAVE", "Dave", "10", "60", "1", "1"}));
+      h.WriteFile("DOOR32.SYS",
+                  CrLf({"2", handle, "38400", "BBS", "1", "DAVE", "Dave", "10", "60", "1", "1"}));
     }
     DoorProcess d;
     d.StartOnPipes(h.dir, h.dir + "gravlok", false, /*fossil=*/false);
     EXPECT_EQ(d.Finish(), 11) << d.seen;
     EXPECT_EQ(d.seen, "");
     const std::string log = h.ReadFile("ERROR001.ERR");
-    EXPECT_EQ(Count(log, "   Fossil not installed\r\n"), 1u) << door32 << log;
+    EXPECT_EQ(Count(log, "   Fossil not installed\r\n"), 1u) << handle << log;
+    EXPECT_EQ(Count(log, "FOSSIL=stdio serves a caller on standard I/O"),
+              std::string(handle) == "-1" ? 1u : 0u)
+        << handle << log;
   }
 }
 

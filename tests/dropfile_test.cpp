@@ -177,21 +177,29 @@ TEST(DropFile, Door32) {
   const std::string baud = "38400 BAUD,N,8,1";
   const LayoutCase cases[] = {
       {"telnet", Door32(), Want32(name, baud, 50, 90, true, false, "3", kCommTelnet, 7)},
-      {"serial", Door32({{1, "1"}, {2, "4"}}), Want32(name, baud, 50, 90, true, false, "3", kCommSerial, 4)},
-      {"local", Door32({{1, "0"}, {2, "0"}}), Want32(name, baud, 50, 90, true, true, "3", kCommLocal, 0)},
+      {"serial", Door32({{1, "1"}, {2, "4"}}),
+       Want32(name, baud, 50, 90, true, false, "3", kCommSerial, 4)},
+      {"local", Door32({{1, "0"}, {2, "0"}}),
+       Want32(name, baud, 50, 90, true, true, "3", kCommLocal, 0)},
       // An unknown comm type is no local call: the door finds it no line.
       {"unknown type", Door32({{1, "3"}}), Want32(name, baud, 50, 90, true, false, "3", 3, 7)},
       {"ascii", Door32({{10, "0"}}), Want32(name, baud, 50, 90, false, false, "3", kCommTelnet, 7)},
       {"rip", Door32({{10, "3"}}), Want32(name, baud, 50, 90, true, false, "3", kCommTelnet, 7)},
       {"lf only", Door32({}, "\n"), Want32(name, baud, 50, 90, true, false, "3", kCommTelnet, 7)},
-      {"most minutes", Door32({{9, "99999"}}), Want32(name, baud, 50, 32767, true, false, "3", kCommTelnet, 7)},
+      {"most minutes", Door32({{9, "99999"}}),
+       Want32(name, baud, 50, 32767, true, false, "3", kCommTelnet, 7)},
       {"large handle", Door32({{2, "2147483647"}, {11, "1234"}}),
        Want32(name, baud, 50, 90, true, false, "123", kCommTelnet, 2147483647)},
-      // Bad numbers are 0, as in DOOR.SYS: a bad comm type is a local call.
+      // Bad numbers are 0, as in DOOR.SYS, but a comm type that is no
+      // number (or too large for one) is no local call: the door finds it no line.
       {"bad numbers", Door32({{1, "2x"}, {2, "7 "}, {8, "hi"}, {9, "90 "}, {10, "ANSI"}}),
-       Want32(name, baud, 0, 0, false, true, "3", kCommLocal, 0)},
+       Want32(name, baud, 0, 0, false, false, "3", kCommUnreadable, 0)},
+      {"overflow type", Door32({{1, "4294967297"}}),
+       Want32(name, baud, 50, 90, true, false, "3", kCommUnreadable, 7)},
+      {"type past 32 bits", Door32({{1, "2147483648"}}),
+       Want32(name, baud, 50, 90, true, false, "3", kCommUnreadable, 7)},
       {"short", "2\r\n7\r\n", Want32("", " BAUD,N,8,1", 0, 0, false, false, "", kCommTelnet, 7)},
-      {"empty", "", Want32("", " BAUD,N,8,1", 0, 0, false, true, "", kCommLocal, 0)},
+      {"empty", "", Want32("", " BAUD,N,8,1", 0, 0, false, false, "", kCommUnreadable, 0)},
   };
   for (const auto& c : cases) {
     for (const char* file : {"DOOR32.SYS", "door32.sys"}) {
@@ -254,6 +262,85 @@ TEST(DropFile, Door32NamesTheCallersLine) {
     DoorHarness h;
     EXPECT_EQ(Read(h, c.file, c.name, nullptr, "", c.fossil).local, c.local) << c.what;
     EXPECT_EQ(h.world.usedLine, c.line) << c.what;
+  }
+}
+
+// A DOOR32.SYS whose line cannot be taken as it says, and no FOSSIL line:
+// the error log and the local screen name the FOSSIL setting that serves
+// the caller; the call goes on as the file says. A FOSSIL line is the
+// caller's, and nothing is said.
+TEST(DropFile, Door32ThatCannotServeTheCallerSaysSo) {
+  const std::string stdio = ": FOSSIL=stdio serves a caller on standard I/O";
+  const std::string unknown = " is none of 0, 1 and 2: FOSSIL must name the caller's line";
+  struct Case {
+    const char* what;
+    std::string file;
+    bool fossil;
+    std::string said;  // empty: nothing
+    bool local;
+  };
+  const Case cases[] = {
+      {"local with a handle", Door32({{1, "0"}, {2, "5"}}), false,
+       "DOOR32.SYS comm type 0 (local) has handle 5" + stdio, true},
+      {"telnet handle -1", Door32({{2, "-1"}}), false,
+       "DOOR32.SYS comm type 2 has handle -1" + stdio +
+           ", FOSSIL=tcp:HOST:PORT one where the BBS waits for the door",
+       false},
+      {"serial handle -1", Door32({{1, "1"}, {2, "-1"}}), false,
+       "DOOR32.SYS comm type 1 has handle -1" + stdio +
+           ", FOSSIL=tcp:HOST:PORT one where the BBS waits for the door",
+       false},
+      {"type 3", Door32({{1, "3"}}), false, "DOOR32.SYS comm type '3'" + unknown, false},
+      {"overflow type", Door32({{1, "4294967297"}}), false,
+       "DOOR32.SYS comm type '4294967297'" + unknown, false},
+      {"no type", Door32({{1, ""}}), false, "DOOR32.SYS comm type ''" + unknown, false},
+      {"local", Door32({{1, "0"}, {2, "0"}}), false, "", true},
+      {"telnet", Door32(), false, "", false},
+      {"handle 0", Door32({{2, "0"}}), false, "", false},
+      {"fossil and local with a handle", Door32({{1, "0"}, {2, "5"}}), true, "", false},
+      {"fossil and handle -1", Door32({{2, "-1"}}), true, "", false},
+      {"fossil and overflow", Door32({{1, "4294967297"}}), true, "", false},
+  };
+  for (const auto& c : cases) {
+    DoorHarness h;
+    h.WriteFile("DOOR32.SYS", c.file);
+    bool local = false;
+    std::string screen;
+    const int exit = h.RunMain(
+        [&] {
+          GetDorinfo(Door.NodeNumber, "");
+          local = Door.LocalMode;
+          screen = h.Screen();
+        },
+        {}, c.fossil);
+    EXPECT_EQ(local, c.local) << c.what;
+    EXPECT_EQ(exit, 0) << c.what;
+    if (c.said.empty()) {
+      EXPECT_FALSE(h.Exists("ERROR001.ERR")) << c.what;
+      EXPECT_EQ(screen.find("FOSSIL"), std::string::npos) << c.what << "\n" << screen;
+      continue;
+    }
+    const std::string log = h.ReadFile("ERROR001.ERR");
+    EXPECT_EQ(Count(log, "   " + c.said + "\r\n"), 1u) << c.what << "\n" << log;
+    // The screen wraps the line at 80 columns.
+    EXPECT_NE(screen.find(c.said.substr(0, 80)), std::string::npos) << c.what << "\n" << screen;
+  }
+}
+
+// A DOOR32.SYS comm type that does not convert is refused as an unknown one:
+// with no FOSSIL line the game ends with code 11, both reasons logged.
+TEST(DropFile, UnreadableCommTypeEndsWithNoLineDriver) {
+  for (const char* type : {"4294967297", "2x", "3"}) {
+    DoorHarness h;
+    h.InstallKit();
+    h.WriteFile("DOOR32.SYS", Door32({{1, type}}));
+    EXPECT_EQ(h.Run({}, /*withLine=*/false), 11) << type;
+    const std::string log = h.ReadFile("ERROR001.ERR");
+    EXPECT_EQ(Count(log, "DOOR32.SYS comm type '" + std::string(type) + "' is none of 0, 1 and 2"),
+              1u)
+        << log;
+    EXPECT_EQ(Count(log, "   Fossil not installed\r\n"), 1u) << log;
+    EXPECT_EQ(h.world.sent, "") << type;
   }
 }
 

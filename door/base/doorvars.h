@@ -15,6 +15,8 @@ inline constexpr int32_t kCommNone = -1;
 inline constexpr int32_t kCommLocal = 0;
 inline constexpr int32_t kCommSerial = 1;
 inline constexpr int32_t kCommTelnet = 2;
+// A DOOR32.SYS comm type that is no number (or none that fits): no line.
+inline constexpr int32_t kCommUnreadable = INT32_MIN;
 
 // The variables of the door's base layer, each with its start value: a
 // reset is one assignment of DoorVars{}.

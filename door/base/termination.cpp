@@ -210,6 +210,9 @@ std::string TerminationLogText(uint16_t code) {
   return text != nullptr ? std::string(text) : NumberText(code);
 }
 
+// A report of one line in the error log of the node the door runs as.
+void LogReport(const std::string& text) { WriteReport(".ERR", {ReportPrefix() + text}); }
+
 // The class and message of a run-time error.
 std::string RunErrorText(uint16_t code) {
   const char* prefix = "UNKNOWN ERROR : ";

@@ -19,3 +19,5 @@ void Trapexit();
 void ShowTermination(uint8_t code);
 std::string TerminationLogText(uint16_t code);
 std::string RunErrorText(uint16_t code);
+// A report of one line in the error log of the node the door runs as.
+void LogReport(const std::string& text);

@@ -10,6 +10,7 @@
 #include "door/platform/dosfile.h"
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
+#include "door/platform/screen.h"
 #include "door/base/debuglog.h"
 #include "door/base/doorvars.h"
 #include "door/base/droplayouts.h"
@@ -110,7 +111,9 @@ void ReadRa111(const std::vector<std::string>& line) {
 // 2 telnet), handle, baud rate, BBS name, user number, real name, handle,
 // security level, minutes left, emulation (0 ASCII, 1 and above ANSI), node.
 void ReadDoor32(const std::vector<std::string>& line) {
-  Door.CommType = NumberOf(line[1]);
+  int err = 0;
+  Door.CommType = ValInteger(line[1], err);
+  if (err != 0) Door.CommType = kCommUnreadable;
   Door.CommHandle = NumberOf(line[2]);
   DebugLog("Comm Type : " + NumberText(Door.CommType) + ", Handle : " + NumberText(Door.CommHandle));
   Door.LocalMode = Door.CommType == kCommLocal;
@@ -123,6 +126,31 @@ void ReadDoor32(const std::vector<std::string>& line) {
   Door.UserLocation = "Unknown";
   Door.SecurityLevel = Low16(NumberOf(line[8]));
   Door.DropNode = Cut(line[11], 3);
+}
+
+// What a DOOR32.SYS whose line the door cannot take as it says needs of the
+// FOSSIL variable (typeText: its comm type line); empty when it can be taken.
+std::string Door32Problem(const std::string& typeText) {
+  const std::string stdio = "FOSSIL=stdio serves a caller on standard I/O";
+  const std::string handle = " has handle " + NumberText(Door.CommHandle) + ": ";
+  if (Door.CommType == kCommLocal)
+    return Door.CommHandle == 0 ? "" : "DOOR32.SYS comm type 0 (local)" + handle + stdio;
+  if (Door.CommType == kCommSerial || Door.CommType == kCommTelnet)
+    return Door.CommHandle >= 0
+               ? ""
+               : "DOOR32.SYS comm type " + NumberText(Door.CommType) + handle + stdio +
+                     ", FOSSIL=tcp:HOST:PORT one where the BBS waits for the door";
+  return "DOOR32.SYS comm type '" + typeText +
+         "' is none of 0, 1 and 2: FOSSIL must name the caller's line";
+}
+
+// A drop file the door cannot take as it says: the debug log, the error log
+// and the local screen say which FOSSIL setting serves the caller.
+void ReportDropFileProblem(const std::string& problem) {
+  DebugLog(problem);
+  LogReport(problem);
+  if (LocalScreen.col != 1) LocalScreen.Write("\r\n");
+  LocalScreen.Write(problem + "\r\n");
 }
 
 // The layout a drop file's name announces, its folder left out and any
@@ -289,9 +317,12 @@ void GetDorinfo(const std::string& node, const std::string& path) {
                                                : layout == Layout::kDorinfo ? "Dorinfo.Def"
                                                : layout == Layout::kChain   ? "Chain.Txt"
                                                                             : "Door.Sys"));
+  const std::string problem =
+      layout == Layout::kDoor32 && gLine == nullptr ? Door32Problem(line[1]) : "";
   SelectCallerLine();
 
   if (Door.ShowDoorInfo && Door.ExtendedInfo) DoorInfoWindow();
+  if (!problem.empty()) ReportDropFileProblem(problem);
   DebugLog("Calling GetSysDir");
   DebugLog("RA200 not true...");
   DebugLog("Back from GetSysDir");
