@@ -228,7 +228,9 @@ TEST_F(Utf8Test, EveryUpperCharacterAsTheCLibrarysCodePage437HasIt) {
     while (keys.size() < 128) keys += GetKey();
   });
   ASSERT_EQ(keys.size(), 128u);
+  // The call begins by naming its colours (light grey on black).
   size_t at = 0;
+  if (sent.rfind("\x1b[", 0) == 0) at = sent.find('m') + 1;
   for (int ch = 128; ch < 256; ++ch) {
     const size_t bar = sent.find('|', at);
     ASSERT_NE(bar, std::string::npos) << sent;
