@@ -7,7 +7,7 @@ JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX     ?= /usr/local
 DESTDIR    ?=
 
-.PHONY: all test stress clang play bench install clean bbs-test
+.PHONY: all test stress clang play bench install clean bbs-test format format-check
 
 all: $(BUILD)/gravlok
 
@@ -85,6 +85,14 @@ bbs-test: $(BUILD)/gravlok
 	  ns="unshare -n"; [ "$$(id -u)" -eq 0 ] || ns="unshare -rn"; \
 	  $$ns sh -c 'ip link set lo up && exec /usr/bin/python3 tests/bbs/enigma_test.py "$$0" "$$1" README.md "$$2"' \
 	    "$(abspath $(BUILD))/bbs/enigma/enigma-bbs" "$(abspath $(BUILD))/bbs/root" "$(abspath $(BUILD))/bbs/run"
+
+# The tree's sources in the style of .clang-format: formatted, or checked.
+SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null)
+format:
+	clang-format -i $(SOURCES)
+
+format-check:
+	@clang-format --dry-run --Werror $(SOURCES) && echo "$(words $(SOURCES)) sources follow .clang-format"
 
 clean:
 	rm -rf $(BUILD) $(SANBUILD) $(CLANGBUILD)

@@ -7,8 +7,8 @@
 // one to three characters, now and then a cursor move; each line at most
 // 255 bytes, ended with CR LF.
 inline std::vector<std::string> ColourDenseLines(int rows) {
-  const char* colours[] = {"\x1b[0;1;31;40m", "\x1b[1;33m", "\x1b[0;34;47m", "\x1b[36m",
-                           "\x1b[0;1;5;32;44m", "\x1b[m", "\x1b[1;37;41m", "\x1b[0;35m"};
+  const char* colours[] = {"\x1b[0;1;31;40m",   "\x1b[1;33m", "\x1b[0;34;47m", "\x1b[36m",
+                           "\x1b[0;1;5;32;44m", "\x1b[m",     "\x1b[1;37;41m", "\x1b[0;35m"};
   const char* blocks[] = {"\xdb", "\xb2\xb1", "\xdc\xdf\xdb", "\xb0", "/\\", "\xdb\xdb"};
   std::vector<std::string> lines;
   unsigned n = 0;

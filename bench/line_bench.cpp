@@ -82,7 +82,8 @@ void BM_AnsiScreenToTcpPeer(benchmark::State& state) {
   Door.OutputBuffered = false;
   Door.TimeLeft = 999;
   for (auto _ : state) ShowAnsiFile(path);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(screen.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(screen.size()));
   gLine = nullptr;
   std::remove(path.c_str());
 }

@@ -20,8 +20,9 @@ TextScreen Art(int phase) {
   TextScreen s;
   for (int r = 1; r <= TextScreen::kRows; ++r)
     for (int c = 1; c <= TextScreen::kCols; ++c)
-      s.At(c, r) = Cell{static_cast<uint8_t>(0xB0 + (c + r + phase) % 4),
-                        static_cast<uint8_t>(((c / 8 + r + phase) % 7 + 1) << 4 | ((c + phase) % 15 + 1))};
+      s.At(c, r) =
+          Cell{static_cast<uint8_t>(0xB0 + (c + r + phase) % 4),
+               static_cast<uint8_t>(((c / 8 + r + phase) % 7 + 1) << 4 | ((c + phase) % 15 + 1))};
   return s;
 }
 

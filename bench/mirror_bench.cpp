@@ -33,7 +33,8 @@ struct MirrorDoor {
 // Screen lines of 78 characters and a line end, in chunks of 255 bytes.
 std::vector<std::string> PlainChunks() {
   std::string stream;
-  const std::string words = "The quick brown fox jumps over the lazy dog; Gravlok awaits its rulers. ";
+  const std::string words =
+      "The quick brown fox jumps over the lazy dog; Gravlok awaits its rulers. ";
   for (int i = 0; i < 400; ++i) {
     std::string line;
     while (line.size() < 78) line += words;

@@ -89,10 +89,14 @@ int16_t TimeLeft() { return Door.TimeLeft; }
 bool LocalMode() { return Door.LocalMode; }
 
 // A sysop hotkey.
-void SetSysopHotkey(std::string_view key, Hook handler) { SetHotkey(Console.SysopKeys, key, handler); }
+void SetSysopHotkey(std::string_view key, Hook handler) {
+  SetHotkey(Console.SysopKeys, key, handler);
+}
 
 // A user hotkey.
-void SetUserHotkey(std::string_view key, Hook handler) { SetHotkey(Console.UserKeys, key, handler); }
+void SetUserHotkey(std::string_view key, Hook handler) {
+  SetHotkey(Console.UserKeys, key, handler);
+}
 
 // The sysop's hotkeys on or off.
 void SysopHotkeysOn(bool on) { Console.SysopKeysOn = on; }

@@ -16,6 +16,7 @@ struct PointsRow {
   int16_t below, at, above, mark, zeroExtra;
 };
 
+// clang-format off
 const PointsRow kPoints[kUnitKinds] = {
     {3, 4, 5, 15, 0},   // TxRobots
     {2, 3, 3, 5, 0},    // ScarTanks
@@ -25,6 +26,7 @@ const PointsRow kPoints[kUnitKinds] = {
     {5, 10, 10, 10, 0}, // TrsRobots
     {1, 0, 3, 50, 2},   // GasLaunchers
 };
+// clang-format on
 
 // Largest loss of each unit kind for the attacker: after a lost and after a won battle.
 const uint16_t kLossLost[kUnitKinds] = {6, 9, 6, 7, 6, 5, 9};
@@ -83,7 +85,8 @@ int16_t UnitPoints(int kind, int16_t count) {
 // The points of a whole army: the sum over the seven unit kinds.
 int16_t ArmyPoints(const PlayerRecord& rec) {
   int16_t sum = 0;
-  for (int kind = 0; kind < kUnitKinds; ++kind) sum = Add16(sum, UnitPoints(kind, UnitCount(rec, kind)));
+  for (int kind = 0; kind < kUnitKinds; ++kind)
+    sum = Add16(sum, UnitPoints(kind, UnitCount(rec, kind)));
   return sum;
 }
 
@@ -163,7 +166,8 @@ void Battle() {
   PlayerListEntries entries;
   ReadPlayerList(entries);
   bool listed = false;
-  for (const Text& entry : entries) listed = listed || (!entry.empty() && entry == Game.BattleTarget.str());
+  for (const Text& entry : entries)
+    listed = listed || (!entry.empty() && entry == Game.BattleTarget.str());
   if (Game.BattleTarget.empty() || !listed || !PlainFileName(Game.BattleTarget)) {
     RefuseBattle();
     return;

@@ -20,30 +20,36 @@ struct StatusRow {
 
 // The unit rows of the status screen, in unit order. Tx2d has only three
 // numbered cases and its "more" case begins above 10.
-const StatusRow kTxRow = {13, 3, {"Tx2d Robots: 5", "Tx2d Robots: 10", "Tx2d Robots: 15"},
-                          "Tx2d Robots: 15+"};
+const StatusRow kTxRow = {
+    13, 3, {"Tx2d Robots: 5", "Tx2d Robots: 10", "Tx2d Robots: 15"}, "Tx2d Robots: 15+"};
 const StatusRow kUnitRows[] = {
-    {14, 5,
+    {14,
+     5,
      {"S.C.A.R Tanks: 1", "S.C.A.R Tanks: 2", "S.C.A.R Tanks: 3", "S.C.A.R Tanks: 4",
       "S.C.A.R Tanks: 5"},
      "S.C.A.R Tanks: 5+"},
-    {15, 5,
+    {15,
+     5,
      {"3b7 Fighter Jets: 1", "3b7 Fighter Jets: 2", "3b7 Fighter Jets: 3", "3b7 Fighter Jets: 4",
       "3b7 Fighter Jets: 5"},
      "3b7 Fighter Jets: 5+"},
-    {9, 5,
+    {9,
+     5,
      {"Tss Missle Launchers: 1", "Tss Missle Launchers: 2", "Tss Missle Launchers: 3",
       "Tss Missle Launchers: 4", "Tss Missle Launchers: 5"},
      "Tss Missle Launchers: 5+"},
-    {10, 5,
+    {10,
+     5,
      {"M16 Machine Guns: 10", "M16 Machine Guns: 20", "M16 Machine Guns: 30",
       "M16 Machine Guns: 40", "M16 Machine Guns: 50"},
      "M16 Machine Guns: 50+"},
-    {11, 5,
+    {11,
+     5,
      {"Trs8-1 Robots: 5", "Trs8-1 Robots: 10", "Trs8-1 Robots: 15", "Trs8-1 Robots: 20",
       "Trs8-1 Robots: 25"},
      "Trs8-1 Robots: 25+"},
-    {12, 5,
+    {12,
+     5,
      {"Gas Grenade Launchers: 1", "Gas Grenade Launchers: 2", "Gas Grenade Launchers: 3",
       "Gas Grenade Launchers: 4", "Gas Grenade Launchers: 5"},
      "Gas Grenade Launchers: 5+"},
@@ -74,8 +80,8 @@ struct StoreItem {
 };
 
 const StoreItem kStoreItems[kUnitKinds] = {
-    {10000, 0, 5, 12, "Sold!"}, {5000, 1, 1, 13, "Sold!"},  {2000, 2, 1, 3, "Sold!"},
-    {500, 3, 1, 4, "Sold!"},    {1000, 4, 1, 11, "Sold!"},  {20000, 5, 1, 5, "Woah! SOLD!"},
+    {10000, 0, 5, 12, "Sold!"}, {5000, 1, 1, 13, "Sold!"}, {2000, 2, 1, 3, "Sold!"},
+    {500, 3, 1, 4, "Sold!"},    {1000, 4, 1, 11, "Sold!"}, {20000, 5, 1, 5, "Woah! SOLD!"},
     {300, 6, 1, 2, "Sold!"},
 };
 
@@ -114,7 +120,8 @@ void ShowStatus() {
   } else if (Game.Player.DaysSurvived > 10) {
     Say(11, "10+");
   }
-  if (Game.Player.BaseLevel >= 1 && Game.Player.BaseLevel <= 3) Say(12, kBaseTexts[Game.Player.BaseLevel - 1]);
+  if (Game.Player.BaseLevel >= 1 && Game.Player.BaseLevel <= 3)
+    Say(12, kBaseTexts[Game.Player.BaseLevel - 1]);
   StatusLine(kTxRow, Game.Player.TxRobots, 11);
   for (int kind = 1; kind < kUnitKinds; ++kind) {
     const StatusRow& row = kUnitRows[kind - 1];

@@ -91,7 +91,8 @@ int ChooseLand(const LandTable& table) {
       SayClaimed(table, n);
       continue;
     }
-    const char* confirm = n < 4 ? "Ok! You Now Are The Ruler Of: " : "Ok! You now Are The Ruler Of: ";
+    const char* confirm =
+        n < 4 ? "Ok! You Now Are The Ruler Of: " : "Ok! You now Are The Ruler Of: ";
     WriteLine(0, 3, 0, confirm + table.LandName[n]);
     Pause(2000);
     Game.LandOwned[n] = true;
@@ -242,7 +243,8 @@ void CompleteEnrolment(const PlayerRecord& rec) {
   LandTable table;
   ReadLandTable(table);
   const auto done = [&] {
-    return !table.LandRuler[n].empty() && (table.LandRuler[n].str() != rec.Alias.str() || PlayerListed(UserName()));
+    return !table.LandRuler[n].empty() &&
+           (table.LandRuler[n].str() != rec.Alias.str() || PlayerListed(UserName()));
   };
   if (done()) return;
   LandLock lock;

@@ -96,25 +96,13 @@ struct PlayerInPlay {
     if (Game.Player.BaseLevel >= 1 && Game.Player.BaseLevel <= 3)
       ShowAnsiFile("base" + NumberText(Game.Player.BaseLevel) + ".ans");
     switch (GetKey()) {
-      case 'g':
-        SaveAndQuit();
-      case 'm':
-        ShowMaps();
-        break;
-      case 's':
-        ShowStatus();
-        break;
-      case 'u':
-        UpgradeBase();
-        break;
-      case 'b':
-        Store();
-        break;
-      case 'a':
-        AttackMenu();
-        break;
-      default:
-        break;
+      case 'g': SaveAndQuit();
+      case 'm': ShowMaps(); break;
+      case 's': ShowStatus(); break;
+      case 'u': UpgradeBase(); break;
+      case 'b': Store(); break;
+      case 'a': AttackMenu(); break;
+      default: break;
     }
   }
 }

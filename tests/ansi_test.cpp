@@ -27,9 +27,9 @@ class AnsiTest : public ::testing::Test {
 
 struct ColorCase {
   std::vector<std::string> seqs;
-  int fore;   // AnsiFore expected
-  int back;   // AnsiBack expected
-  int attr;   // the screen's attribute expected
+  int fore;  // AnsiFore expected
+  int back;  // AnsiBack expected
+  int attr;  // the screen's attribute expected
 };
 
 TEST_F(AnsiTest, ColorSequencesSetInterpreterAndScreenColour) {
@@ -69,12 +69,13 @@ TEST_F(AnsiTest, ColorSequencesSetInterpreterAndScreenColour) {
 }
 
 struct CursorCase {
-  int col, row;         // cursor before
-  std::string seq;      // after ESC
-  int wantCol, wantRow; // cursor after
+  int col, row;          // cursor before
+  std::string seq;       // after ESC
+  int wantCol, wantRow;  // cursor after
 };
 
 TEST_F(AnsiTest, CursorMovesAndPositions) {
+  // clang-format off
   const CursorCase cases[] = {
       {1, 1, "[100C", 11, 1},  // only "10" is read
       {5, 3, "[5A", 5, 3},     // beyond the top: no move at all
@@ -97,6 +98,7 @@ TEST_F(AnsiTest, CursorMovesAndPositions) {
       {3, 3, "[;5H", 5, 1},
       {3, 3, "[25;80H", 80, 25},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SetUp();
     LocalScreen.GotoXY(c.col, c.row);
@@ -178,7 +180,8 @@ TEST(AnsiParseTest, SequencesReadIntoCommands) {
   struct Case {
     const char* seq;
     AnsiCommand::Kind kind;
-    std::vector<int> numbers;  // colours: the parameters; a move: the places; a position: row, column
+    std::vector<int>
+        numbers;  // colours: the parameters; a move: the places; a position: row, column
   };
   const Case cases[] = {
       {"[0;1;32;40m", AnsiCommand::kColors, {0, 1, 32, 40}},

@@ -56,7 +56,7 @@ class AnsiFileTest : public ::testing::Test {
 struct FileCase {
   const char* what;
   std::string content;
-  std::string wantSent;    // after the form feed of the clear
+  std::string wantSent;  // after the form feed of the clear
   std::string wantScreen;
 };
 
@@ -72,8 +72,7 @@ TEST_F(AnsiFileTest, LinesAreShownByTheFileRules) {
       {"empty lines", "\r\n\r\nz\r\n", "\r\n\r\nz\r\n", "\n\nz"},
       {"LF without CR is a character", "a\nb\r\n", "a\nb\r\n", "a\n b"},
       {"CR CR LF is two lines", "a\r\r\nb", "a\r\n\r\nb\r\n", "a\n\nb"},
-      {"a long line shows 255", longLine + "\r\nnext\r\n",
-       std::string(255, 'x') + "\r\nnext\r\n",
+      {"a long line shows 255", longLine + "\r\nnext\r\n", std::string(255, 'x') + "\r\nnext\r\n",
        std::string(80, 'x') + "\n" + std::string(80, 'x') + "\n" + std::string(80, 'x') + "\n" +
            std::string(15, 'x') + "\nnext"},
   };

@@ -38,9 +38,13 @@ Counts CountsOf(const PlayerRecord& r) {
 
 // The fifteen lines of a player file.
 std::string RecordText(const PlayerRecord& r) {
-  Lines lines = {r.Alias.str(), r.LandKey.str(), std::to_string(r.BaseLevel),
-                 std::to_string(r.BasePoints), std::to_string(r.DaysSurvived),
-                 std::to_string(r.Money), std::string(1, r.GiftFlag)};
+  Lines lines = {r.Alias.str(),
+                 r.LandKey.str(),
+                 std::to_string(r.BaseLevel),
+                 std::to_string(r.BasePoints),
+                 std::to_string(r.DaysSurvived),
+                 std::to_string(r.Money),
+                 std::string(1, r.GiftFlag)};
   for (int k = 0; k < kUnitKinds; ++k) lines.push_back(std::to_string(UnitCount(r, k)));
   lines.push_back(r.CallerName.str());
   std::string out;
@@ -80,8 +84,8 @@ void PlainCaller() {
   Door.AnsiMode = false;
 }
 
-const Lines kMenu = {"Attack Menu", "-----------", "", "1. Display The Realms", "2. Attack Someone",
-                     "3. Main Menu"};
+const Lines kMenu = {"Attack Menu",           "-----------",       "",
+                     "1. Display The Realms", "2. Attack Someone", "3. Main Menu"};
 const char kRefusal[] = "Sorry! Gravlok Has Detected An Error!";
 
 // A game folder with two players, the caller Dave ("Blaze") and Eve ("Raven").
@@ -147,7 +151,8 @@ TEST(Random, KeyTimingDoesNotChooseTheDraws) {
     f.h.world.Caller("2", gap);
     f.h.world.Caller("g", 60000);
     EXPECT_EQ(0, f.h.Run());
-    EXPECT_EQ(Minus(FileCounts(eveBefore), kLostAtSeed0.defender), FileCounts(f.h.ReadFile("Eve.dat")));
+    EXPECT_EQ(Minus(FileCounts(eveBefore), kLostAtSeed0.defender),
+              FileCounts(f.h.ReadFile("Eve.dat")));
   }
 }
 
@@ -182,6 +187,7 @@ TEST(BattlePoints, UnitTableAndBaseLevels) {
     int kind;
     int16_t count, points;
   };
+  // clang-format off
   const Case cases[] = {
       {0, -5, 3},  {0, 0, 3},  {0, 1, 3},   {0, 14, 3},  {0, 15, 4},  {0, 16, 5},  {0, 32767, 5},
       {1, -1, 2},  {1, 0, 2},  {1, 2, 2},   {1, 4, 2},   {1, 5, 3},   {1, 6, 3},
@@ -191,6 +197,7 @@ TEST(BattlePoints, UnitTableAndBaseLevels) {
       {5, -1, 5},  {5, 0, 5},  {5, 9, 5},   {5, 10, 10}, {5, 11, 10},
       {6, -9, 1},  {6, 0, 3},  {6, 1, 1},   {6, 49, 1},  {6, 50, 0},  {6, 51, 3},
   };
+  // clang-format on
   for (const Case& c : cases)
     EXPECT_EQ(c.points, UnitPoints(c.kind, c.count)) << "kind " << c.kind << " count " << c.count;
 
@@ -263,11 +270,13 @@ TEST(BattleOutcome, OddsByScore) {
     uint32_t seed;  // from the worked seeds above
     bool won;
   };
+  // clang-format off
   const Case cases[] = {
       {22, 9, false},  {22, 25, false}, {22, 26, true},  {23, 9, false},
       {23, 10, true},  {23, 26, true},  {-1, 25, false}, {-1, 26, true},
       {35, 10, true},  {35, 0, false},  {-32768, 31, true}, {32767, 32, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE("score " + std::to_string(c.scoreAtDraw) + " seed " + std::to_string(c.seed));
     BattleFolder f;
@@ -288,8 +297,10 @@ TEST(BattleOutcome, OddsByScore) {
       score = Game.BattleScore;
     }));
     EXPECT_EQ(c.scoreAtDraw, score);
-    const std::vector<Lines> lost = {{"The Battle Begins!"}, {"And The Result Is....."}, {}, {"LOOSE"}, {}};
-    const std::vector<Lines> won = {{"The Battle Begins!"}, {"And The Result Is......"}, {}, {"WIN"}};
+    const std::vector<Lines> lost = {
+        {"The Battle Begins!"}, {"And The Result Is....."}, {}, {"LOOSE"}, {}};
+    const std::vector<Lines> won = {
+        {"The Battle Begins!"}, {"And The Result Is......"}, {}, {"WIN"}};
     EXPECT_EQ(c.won ? won : lost, CallerScreens(sent));
     EXPECT_EQ(8000, paused);
   }
@@ -405,17 +416,21 @@ TEST(BattleDraws, BothSidesKeepTheirLossesAndGSavesTheRest) {
   struct Case {
     bool win, quit;
   };
-  for (const Case c : {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+  for (const Case c :
+       {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
     SCOPED_TRACE(std::string(c.win ? "won" : "lost") + (c.quit ? ", g" : ", hang-up"));
     DoorHarness h;
     h.WriteFile("DOOR.SYS", DoorSys{}.Text());  // the caller DAVE
     h.WriteFile("newday.dat", "");
-    h.WriteFile("lands.dat", "2\r\nNorth\r\nBlaze\r\nSouth\r\nRaven\r\nEast\r\n\r\nWest\r\n\r\nMid\r\n\r\n");
+    h.WriteFile("lands.dat",
+                "2\r\nNorth\r\nBlaze\r\nSouth\r\nRaven\r\nEast\r\n\r\nWest\r\n\r\nMid\r\n\r\n");
     h.WriteFile("list.dat", "DAVE\r\nEve\r\n");
     h.WriteFile("win.ans", "WIN\r\n");
     h.WriteFile("loose.ans", "LOOSE\r\n");
-    h.WriteFile("DAVE.dat", RecordText(WithCounts(NewRecord("Blaze", "DAVE"), {9, 9, 9, 9, 9, 9, 9})));
-    h.WriteFile("Eve.dat", RecordText(WithCounts(NewRecord("Raven", "Eve"), {9, 9, 9, 9, 9, 9, 9})));
+    h.WriteFile("DAVE.dat",
+                RecordText(WithCounts(NewRecord("Blaze", "DAVE"), {9, 9, 9, 9, 9, 9, 9})));
+    h.WriteFile("Eve.dat",
+                RecordText(WithCounts(NewRecord("Raven", "Eve"), {9, 9, 9, 9, 9, 9, 9})));
     const std::string daveBefore = h.ReadFile("DAVE.dat");
     const std::string eveBefore = h.ReadFile("Eve.dat");
     // 9s give 5 + 3 + 4 + 1 + 1 + 5 + 1 = 20 points on each side, and Eve's level 1 one more: -1.
@@ -552,6 +567,7 @@ TEST(BattleRefusal, MissingTargetAndBadNames) {
     const char* list;
     const char* target;
   };
+  // clang-format off
   const Case cases[] = {
       {"Dave\r\nEve\r\n", ""},
       {"Dave\r\nEve\r\n", "Zed"},
@@ -562,6 +578,7 @@ TEST(BattleRefusal, MissingTargetAndBadNames) {
       {"a\\b\r\n", "a\\b"},
       {"..\r\n", ".."},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("target '") + c.target + "'");
     BattleFolder f;
@@ -617,8 +634,8 @@ TEST(BattleRefusal, NoArmyBackToTheAttackMenu) {
       sent = h.world.sent;
       score = Game.BattleScore;
     }));
-    const std::vector<Lines> want = {{},   {"WAR"},  kMenu, {"Which Realm? (1-5):"},
-                                     {},   {},       {"NOARM"}, kMenu};
+    const std::vector<Lines> want = {{}, {"WAR"}, kMenu,     {"Which Realm? (1-5):"},
+                                     {}, {},      {"NOARM"}, kMenu};
     EXPECT_EQ(want, CallerScreens(sent));
     EXPECT_EQ(8000, paused);
     EXPECT_EQ(0, score);
@@ -632,7 +649,8 @@ TEST(AttackMenu, KeysAndTheRealmTable) {
   DoorHarness h;
   h.WriteFile("war.ans", "WAR\r\n");
   h.WriteFile("list.dat", "Dave\r\n");
-  const std::string lands = "1\r\nNorth\r\nBlaze\r\nSouth\r\n\r\nEast\r\n\r\nWest\r\n\r\nMid\r\n\r\n";
+  const std::string lands =
+      "1\r\nNorth\r\nBlaze\r\nSouth\r\n\r\nEast\r\n\r\nWest\r\n\r\nMid\r\n\r\n";
   h.WriteFile("lands.dat", lands);
   h.world.Sysop("xA1 2x3");
   std::string sent;
@@ -648,8 +666,8 @@ TEST(AttackMenu, KeysAndTheRealmTable) {
   }));
   Lines table = SplitCrLf(lands);
   table.push_back("Hit [ANY KEY] To Continue...");
-  const std::vector<Lines> want = {{}, {"WAR"}, kMenu, kMenu, kMenu, {}, table, kMenu,
-                                   {"Which Realm? (1-5):"}, {}, kMenu};
+  const std::vector<Lines> want = {
+      {}, {"WAR"}, kMenu, kMenu, kMenu, {}, table, kMenu, {"Which Realm? (1-5):"}, {}, kMenu};
   EXPECT_EQ(want, CallerScreens(sent));
   EXPECT_EQ(4000, paused);
   EXPECT_TRUE(h.world.localKeys.empty());

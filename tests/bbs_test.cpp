@@ -25,7 +25,6 @@ std::string MoneyOf(const DoorHarness& h, const std::string& name) {
   return lines.size() > 5 ? lines[5] : "";
 }
 
-
 // Two nodes started together, each with its own drop-file folder, one game
 // folder: each plays as its own caller and saves that caller's file. Twenty
 // game folders at once, so that the starts race.
@@ -56,7 +55,8 @@ TEST(BbsNodes, EachNodeReadsItsOwnDropFile) {
   for (int t = 0; t < kTrials; ++t) {
     for (int n = 0; n < 2; ++n) {
       auto d = std::make_unique<DoorProcess>();
-      d->args = {"/N" + std::to_string(n + 1), "/P" + folders[t]->dir + "node " + std::to_string(n + 1)};
+      d->args = {"/N" + std::to_string(n + 1),
+                 "/P" + folders[t]->dir + "node " + std::to_string(n + 1)};
       d->StartOnPipes(folders[t]->dir, folders[t]->dir + "gravlok");
       doors.push_back(std::move(d));
     }
@@ -70,7 +70,8 @@ TEST(BbsNodes, EachNodeReadsItsOwnDropFile) {
     for (int n = 0; n < 2; ++n) {
       EXPECT_EQ(doors[static_cast<size_t>(2 * t + n)]->Finish(), 0) << t << " " << n;
       // The gift of 5000 was saved into this node's caller's file.
-      EXPECT_EQ(MoneyOf(*folders[t], nodes[n].name), std::to_string(nodes[n].money + 5000)) << t << " " << n;
+      EXPECT_EQ(MoneyOf(*folders[t], nodes[n].name), std::to_string(nodes[n].money + 5000))
+          << t << " " << n;
     }
     EXPECT_FALSE(folders[t]->Exists("ERROR001.ERR")) << t;
   }
@@ -133,8 +134,8 @@ TEST(BbsLines, Door32HandsOverTheCallersSocket) {
   DoorHarness h;
   ASSERT_NO_FATAL_FAILURE(GameFolder(h, "COM1:"));
   ::unlink((h.dir + "DOOR.SYS").c_str());
-  h.WriteFile("DOOR32.SYS", CrLf({"2", std::to_string(kHandle), "38400", "Test BBS", "1", "DAVE", "Dave",
-                                  "10", "60", "1", "1"}));
+  h.WriteFile("DOOR32.SYS", CrLf({"2", std::to_string(kHandle), "38400", "Test BBS", "1", "DAVE",
+                                  "Dave", "10", "60", "1", "1"}));
   DoorProcess d;
   d.StartOnSocket(h.dir, h.dir + "gravlok", kHandle);
   ASSERT_TRUE(d.WaitFor(kQuestion)) << d.seen;

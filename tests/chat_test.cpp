@@ -126,7 +126,7 @@ TEST_F(ChatTest, WrapAtTheSixtySixthCharacter) {
     const char* name;
     std::string sysop, caller;  // the sysop types first, then the caller
     std::string rows;
-    std::string erased;         // what the caller's stream holds before the new line
+    std::string erased;  // what the caller's stream holds before the new line
   };
   const std::string a60(60, 'a'), x65(65, 'x');
   const Case cases[] = {

@@ -31,10 +31,12 @@ void PlainCaller() {
   Door.AnsiMode = false;
 }
 
+// clang-format off
 const char* const kUnitPrefix[kUnitKinds] = {"Tx2d Robots:",         "S.C.A.R Tanks:",
                                              "3b7 Fighter Jets:",    "Tss Missle Launchers:",
                                              "M16 Machine Guns:",    "Trs8-1 Robots:",
                                              "Gas Grenade Launchers:"};
+// clang-format on
 
 }  // namespace
 
@@ -46,6 +48,7 @@ TEST(StatusScreen, UnitRowsShowTheFixedTextOfTheirCase) {
     int16_t count;
     const char* line;  // nullptr: no line
   };
+  // clang-format off
   const Case cases[] = {
       {0, 1, "Tx2d Robots: 5"},          {0, 2, "Tx2d Robots: 10"},
       {0, 3, "Tx2d Robots: 15"},         {0, 4, nullptr},
@@ -66,6 +69,7 @@ TEST(StatusScreen, UnitRowsShowTheFixedTextOfTheirCase) {
       {6, 5, "Gas Grenade Launchers: 5"}, {6, 100, "Gas Grenade Launchers: 5+"},
       {6, 0, nullptr},                   {6, -32768, nullptr},
   };
+  // clang-format on
   DoorHarness h;
   h.world.Sysop(std::string(std::size(cases), ' '));
   std::vector<std::string> streams;
@@ -85,7 +89,8 @@ TEST(StatusScreen, UnitRowsShowTheFixedTextOfTheirCase) {
   for (size_t i = 0; i < streams.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(std::string(kUnitPrefix[c.kind]) + " " + std::to_string(c.count));
-    Lines want = {"Alias: Blaze", "Ruler Of: Land Group 1", "Days Survived: ", "0", "Base Level: 1"};
+    Lines want = {"Alias: Blaze", "Ruler Of: Land Group 1", "Days Survived: ", "0",
+                  "Base Level: 1"};
     if (c.line != nullptr) want.push_back(c.line);
     want.push_back("");
     want.push_back("Hit [ANY KEY] To Continue...");
@@ -99,11 +104,13 @@ TEST(StatusScreen, DaysAndBaseLevelCases) {
     int16_t days, level;
     Lines middle;  // between the days label and the unit rows
   };
+  // clang-format off
   const Case cases[] = {
       {3, 1, {"3", "Base Level: 1"}},   {10, 2, {"10", "Base Level: 2"}},
       {11, 3, {"10+", "Base Level: 3"}}, {-1, 1, {"Base Level: 1"}},
       {0, 0, {"0"}},                     {32767, 4, {"10+"}},
   };
+  // clang-format on
   DoorHarness h;
   h.world.Sysop(std::string(std::size(cases), ' '));
   std::vector<std::string> streams;
@@ -142,6 +149,7 @@ TEST(StatusScreen, ColoursAndTwoLands) {
     Game.LandOwned = {false, true, false, true, false};
     ShowStatus();
   }));
+  // clang-format off
   const std::pair<int, std::string> rows[] = {
       {9, "Alias: Blaze"},          {10, "Ruler Of: Land Group 2"},  {10, "Ruler Of: Land Group 4"},
       {11, "Days Survived: "},      {11, "7"},                       {12, "Base Level: 1"},
@@ -149,6 +157,7 @@ TEST(StatusScreen, ColoursAndTwoLands) {
       {9, "Tss Missle Launchers: 1"}, {10, "M16 Machine Guns: 10"},  {11, "Trs8-1 Robots: 5"},
       {12, "Gas Grenade Launchers: 1"}, {14, "Hit [ANY KEY] To Continue..."},
   };
+  // clang-format on
   size_t from = 0;
   for (const auto& [fore, text] : rows) {
     size_t at = h.world.sent.find(Seq(fore) + text + Seq(0) + "\r\n", from);
@@ -250,9 +259,10 @@ TEST(UpgradeBase, Colours) {
   }));
   const std::string& s = h.world.sent;
   for (const std::string& want :
-       {Seq(9) + "Upgrading Your Base To Level 2 Will Cost $20,000", Seq(11) + "Upgrade To Level 2? (y/n)",
-        Seq(2) + "Upgraded!", Seq(6) + "Upgrading To Level 3 Will Cost: $30,000",
-        Seq(3) + "Upgrade To Level 3? (y/n)", Seq(15) + "Sorry! You Don\"t Have Enough!",
+       {Seq(9) + "Upgrading Your Base To Level 2 Will Cost $20,000",
+        Seq(11) + "Upgrade To Level 2? (y/n)", Seq(2) + "Upgraded!",
+        Seq(6) + "Upgrading To Level 3 Will Cost: $30,000", Seq(3) + "Upgrade To Level 3? (y/n)",
+        Seq(15) + "Sorry! You Don\"t Have Enough!",
         Seq(12) + "You\"ve Upgraded To The Highest Level Possible!"}) {
     EXPECT_NE(std::string::npos, s.find(want)) << want;
   }
@@ -315,14 +325,16 @@ TEST(Store, EveryItemAtItsPrice) {
     SCOPED_TRACE(std::string("item ") + it.key);
     EXPECT_EQ(0, o.rich.Money);
     for (int kind = 0; kind < kUnitKinds; ++kind) {
-      const int16_t want = static_cast<int16_t>(UnitCount(fresh, kind) + (kind == it.kind ? it.added : 0));
+      const int16_t want =
+          static_cast<int16_t>(UnitCount(fresh, kind) + (kind == it.kind ? it.added : 0));
       EXPECT_EQ(want, UnitCount(o.rich, kind)) << kUnitPrefix[kind];
       EXPECT_EQ(UnitCount(fresh, kind), UnitCount(o.poor, kind)) << kUnitPrefix[kind];
     }
     EXPECT_NE(std::string::npos, o.richSent.find(Seq(it.colour) + it.message + Seq(0) + "\r\n"));
     EXPECT_EQ(std::string::npos, o.richSent.find("Wheres Da Cash Man?"));
     EXPECT_EQ(it.price - 1, o.poor.Money);
-    EXPECT_NE(std::string::npos, o.poorSent.find(Seq(15) + "Wheres Da Cash Man?" + Seq(0) + "\r\n"));
+    EXPECT_NE(std::string::npos,
+              o.poorSent.find(Seq(15) + "Wheres Da Cash Man?" + Seq(0) + "\r\n"));
     EXPECT_EQ(std::string::npos, o.poorSent.find(it.message));
     EXPECT_EQ(2000, o.richMs);
     EXPECT_EQ(2000, o.poorMs);
@@ -373,7 +385,8 @@ TEST(Store, KeysMoneyAndWrap) {
   EXPECT_EQ(0, money1);
   EXPECT_EQ(-30536, neg.Money);
   const PlayerRecord fresh = NewRecord("Blaze");
-  for (int kind = 0; kind < kUnitKinds; ++kind) EXPECT_EQ(UnitCount(fresh, kind), UnitCount(neg, kind));
+  for (int kind = 0; kind < kUnitKinds; ++kind)
+    EXPECT_EQ(UnitCount(fresh, kind), UnitCount(neg, kind));
   size_t refusals = 0;
   for (size_t at = negSent.find("Wheres Da Cash Man?"); at != std::string::npos;
        at = negSent.find("Wheres Da Cash Man?", at + 1))
@@ -389,7 +402,8 @@ TEST(Store, KeysMoneyAndWrap) {
 // The map of the lower land of two; no map and no key without a land.
 TEST(ShowMaps, LowerLandOnlyAndNoneWithoutLand) {
   DoorHarness h;
-  for (int n = 1; n <= 5; ++n) h.WriteFile("map" + std::to_string(n) + ".ans", "MAP " + std::to_string(n) + "\r\n");
+  for (int n = 1; n <= 5; ++n)
+    h.WriteFile("map" + std::to_string(n) + ".ans", "MAP " + std::to_string(n) + "\r\n");
   h.world.Sysop(" ");
   std::string twoLands, noLand;
   EXPECT_EQ(0, h.RunMain([&] {

@@ -29,13 +29,13 @@ struct Caller {
 std::ostream& operator<<(std::ostream& os, const Caller& c) {
   return os << "{name '" << c.name << "' location '" << c.location << "' baud '" << c.baud
             << "' security " << c.security << " minutes " << c.minutes << " ansi " << c.ansi
-            << " local " << c.local << " port " << int{c.port} << " node '" << c.node
-            << "' comm " << c.commType << " handle " << c.handle << "}";
+            << " local " << c.local << " port " << int{c.port} << " node '" << c.node << "' comm "
+            << c.commType << " handle " << c.handle << "}";
 }
 
 // A drop file: its lines counted from 1, each changed line given.
-std::string Lines(int count, std::vector<std::string> base, const std::map<int, std::string>& change,
-                  const char* end = "\r\n") {
+std::string Lines(int count, std::vector<std::string> base,
+                  const std::map<int, std::string>& change, const char* end = "\r\n") {
   base.resize(static_cast<size_t>(count));
   for (const auto& [n, text] : change) base[static_cast<size_t>(n - 1)] = text;
   std::string out;
@@ -44,18 +44,21 @@ std::string Lines(int count, std::vector<std::string> base, const std::map<int, 
 }
 
 std::string Gap(const std::map<int, std::string>& change = {}, const char* end = "\r\n") {
-  return Lines(21,
-               {"COM1:", "2400", "8", "1", "2400", "Y", "Y", "Y", "Y", "JOHN MCDONALD-SMITH",
-                "SPRINGFIELD", "555-1212", "555-1212", "NOPASS", "10", "1", "12/21/26", "3600", "60",
-                "GR", "24"},
+  return Lines(21, {"COM1:",       "2400",     "8",        "1",      "2400",
+                    "Y",           "Y",        "Y",        "Y",      "JOHN MCDONALD-SMITH",
+                    "SPRINGFIELD", "555-1212", "555-1212", "NOPASS", "10",
+                    "1",           "12/21/26", "3600",     "60",     "GR",
+                    "24"},
                change, end);
 }
 
 std::string Ra200(const std::map<int, std::string>& change = {}) {
-  return Lines(31,
-               {"COM1", "19200", "8", "1", "Y", "Y", "Y", "Y", "Y", "JOHN MCDONALD-SMITH", "Ottawa",
-                "555", "555", "PW", "20", "3", "01/01/26", "2700", "45", "GR", "24"},
-               change);
+  return Lines(
+      31,
+      {"COM1",   "19200", "8",   "1",  "Y",  "Y", "Y",        "Y",    "Y",  "JOHN MCDONALD-SMITH",
+       "Ottawa", "555",   "555", "PW", "20", "3", "01/01/26", "2700", "45", "GR",
+       "24"},
+      change);
 }
 
 std::string Ra111(const std::map<int, std::string>& change = {}) {
@@ -64,8 +67,8 @@ std::string Ra111(const std::map<int, std::string>& change = {}) {
 
 std::string Door32(const std::map<int, std::string>& change = {}, const char* end = "\r\n") {
   return Lines(11,
-               {"2", "7", "38400", "Test BBS 1.0", "12", "JOHN MCDONALD-SMITH", "Johnny", "50", "90",
-                "1", "3"},
+               {"2", "7", "38400", "Test BBS 1.0", "12", "JOHN MCDONALD-SMITH", "Johnny", "50",
+                "90", "1", "3"},
                change, end);
 }
 
@@ -76,12 +79,15 @@ Caller Read(DoorHarness& h, const std::string& text, const std::string& fileName
             int* exit = nullptr, const std::string& path = "", bool withLine = false) {
   if (!fileName.empty()) h.WriteFile(fileName, text);
   Caller c;
-  int code = h.RunMain([&] {
-    Door.ExitHook = Trapexit;
-    GetDorinfo(Door.NodeNumber, path);
-    c = {Door.UserName, Door.UserLocation, Door.BaudText, Door.BbsName, Door.SysopName, Door.DropNode, Door.SecurityLevel,
-         Door.TimeLeft, Door.AnsiMode, Door.LocalMode, Door.ComPort, Door.CommType, Door.CommHandle};
-  }, {}, withLine);
+  int code = h.RunMain(
+      [&] {
+        Door.ExitHook = Trapexit;
+        GetDorinfo(Door.NodeNumber, path);
+        c = {Door.UserName, Door.UserLocation,  Door.BaudText,  Door.BbsName,  Door.SysopName,
+             Door.DropNode, Door.SecurityLevel, Door.TimeLeft,  Door.AnsiMode, Door.LocalMode,
+             Door.ComPort,  Door.CommType,      Door.CommHandle};
+      },
+      {}, withLine);
   if (exit != nullptr) *exit = code;
   return c;
 }
@@ -101,6 +107,7 @@ Caller Want(std::string name, std::string location, std::string baud, int16_t se
 TEST(DropFile, TheThreeLayouts) {
   const std::string gapBaud = "2400 BAUD,N,8,1";
   const std::string name = "John Mcdonald-Smith";
+  // clang-format off
   const LayoutCase cases[] = {
       {"gap", Gap(), Want(name, "SPRINGFIELD", gapBaud, 10, 60, true, false, 0)},
       {"gap com0", Gap({{1, "COM0:"}}), Want(name, "SPRINGFIELD", gapBaud, 10, 60, true, true, 0)},
@@ -154,6 +161,7 @@ TEST(DropFile, TheThreeLayouts) {
        Want("JOHN MCDONALD-SMITH", "Ottawa", "19200 BAUD,N,8,1", 20, 45, true, true, 255)},
       {"short colon", Ra111({{1, "CO:"}}), Want("Co:", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, false, 1)},
   };
+  // clang-format on
   for (const auto& c : cases) {
     DoorHarness h;
     int exit = -1;
@@ -347,11 +355,13 @@ TEST(DropFile, UnreadableCommTypeEndsWithNoLineDriver) {
 TEST(DropFile, DoorSysWinsOverDoor32) {
   DoorHarness h;
   h.WriteFile("door32.sys", Door32());
-  EXPECT_EQ(Read(h, Ra111(), "Door.Sys"), Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, false, 1));
+  EXPECT_EQ(Read(h, Ra111(), "Door.Sys"),
+            Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, false, 1));
 }
 
 TEST(DropFile, LineEndsAndNamesOfAnyLetterCase) {
-  const Caller want = Want("John Mcdonald-Smith", "SPRINGFIELD", "2400 BAUD,N,8,1", 10, 60, true, false, 0);
+  const Caller want =
+      Want("John Mcdonald-Smith", "SPRINGFIELD", "2400 BAUD,N,8,1", 10, 60, true, false, 0);
   for (const char* name : {"DOOR.SYS", "door.sys", "Door.Sys"}) {
     for (const char* end : {"\r\n", "\n"}) {
       DoorHarness h;
@@ -383,7 +393,9 @@ TEST(DropFile, ADirectoryOfThatNameIsFoundButCannotBeRead) {
   });
   EXPECT_EQ(exit, 5);
   const std::string log = h.ReadFile("ERROR001.LOG");
-  EXPECT_NE(log.find("Error : 5 (" + HexWord(ModuleNumber("dropfile.cpp")) + ":"), std::string::npos) << log;
+  EXPECT_NE(log.find("Error : 5 (" + HexWord(ModuleNumber("dropfile.cpp")) + ":"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("DOS ERROR : File access denied"), std::string::npos) << log;
 }
 
@@ -406,15 +418,14 @@ TEST(DropFile, ThePathArgumentIsCheckedAndLogged) {
               std::string::npos)
         << folder.size();
   }
-
 }
 
 // The drop file's path: a folder (with spaces too), the file itself under any
 // name, DOOR32.SYS in a folder; a path that is not there is a missing drop file.
 TEST(DropFile, ThePathNamesAFolderOrTheFile) {
   const Caller ra111 = Want("John Smith", "Unknown", "9600 BAUD,N,8,1", 0, 30, true, false, 1);
-  const Caller door32 = Want32("John Mcdonald-Smith", "38400 BAUD,N,8,1", 50, 90, true, false, "3",
-                               kCommTelnet, 7);
+  const Caller door32 =
+      Want32("John Mcdonald-Smith", "38400 BAUD,N,8,1", 50, 90, true, false, "3", kCommTelnet, 7);
   struct PathCase {
     const char* what;
     std::string folder, file, text, path;  // path relative to the game folder
@@ -443,7 +454,8 @@ TEST(DropFile, ThePathNamesAFolderOrTheFile) {
     int exit = -1;
     Read(h, "", "", &exit, h.dir + missing);
     EXPECT_EQ(exit, kTermNoDropFile) << missing;
-    EXPECT_NE(h.ReadFile("ERROR001.ERR").find("Cannot Find Door.Sys"), std::string::npos) << missing;
+    EXPECT_NE(h.ReadFile("ERROR001.ERR").find("Cannot Find Door.Sys"), std::string::npos)
+        << missing;
   }
   DoorHarness empty;
   ASSERT_EQ(::mkdir((empty.dir + "node1").c_str(), 0755), 0);
@@ -465,20 +477,23 @@ std::vector<std::string> DebugMessages(const std::string& text) {
 }
 
 // The debug lines of one read of a drop file.
-std::vector<std::string> DebugLinesOf(const std::string& file, const std::string& name = "DOOR.SYS") {
+std::vector<std::string> DebugLinesOf(const std::string& file,
+                                      const std::string& name = "DOOR.SYS") {
   DoorHarness h;
   h.WriteFile(name, file);
-  h.RunMain([] {
-    Door.DebugOn = true;
-    GetDorinfo("1", "");
-  }, {}, /*withLine=*/false);
+  h.RunMain(
+      [] {
+        Door.DebugOn = true;
+        GetDorinfo("1", "");
+      },
+      {}, /*withLine=*/false);
   return DebugMessages(h.ReadFile("DEBUG001.KVD"));
 }
 
 TEST(DropFile, DebugLinesOfEachLayout) {
-  const std::vector<std::string> tail = {
-      "Succesfully read Door.Sys", "Calling GetSysDir", "RA200 not true...", "Back from GetSysDir",
-      "Message name = ", "RA200 not true..."};
+  const std::vector<std::string> tail = {"Succesfully read Door.Sys", "Calling GetSysDir",
+                                         "RA200 not true...",         "Back from GetSysDir",
+                                         "Message name = ",           "RA200 not true..."};
   const std::vector<std::string> end = {"GetDorinfo completed successfully!", "RA200 not true...",
                                         "RA200 not true..."};
   auto join = [&](std::vector<std::string> head, const std::string& port) {
@@ -487,25 +502,28 @@ TEST(DropFile, DebugLinesOfEachLayout) {
     head.insert(head.end(), end.begin(), end.end());
     return head;
   };
-  EXPECT_EQ(DebugLinesOf(Gap({{1, "COM2:"}})), join({"Door.Sys is a GAP/PCBoard Style"}, "Comm Port : 2"));
+  EXPECT_EQ(DebugLinesOf(Gap({{1, "COM2:"}})),
+            join({"Door.Sys is a GAP/PCBoard Style"}, "Comm Port : 2"));
   EXPECT_EQ(DebugLinesOf(Gap({{1, "COM0:"}})),
             join({"Door.Sys is a GAP/PCBoard Style"}, "Comm Port : LOCAL (0)"));
-  EXPECT_EQ(DebugLinesOf(Ra200({{19, "45 "}})),
-            join({"Door.Sys is RemoteAccess 2.00 Style", "Port : |COM1|", "Err  : 3"}, "Comm Port : 1"));
+  EXPECT_EQ(
+      DebugLinesOf(Ra200({{19, "45 "}})),
+      join({"Door.Sys is RemoteAccess 2.00 Style", "Port : |COM1|", "Err  : 3"}, "Comm Port : 1"));
   EXPECT_EQ(DebugLinesOf(Ra200({{1, "COM0"}})),
             join({"Door.Sys is RemoteAccess 2.00 Style", "Port : |COM0|", "Local Mode", "Err  : 0"},
                  "Comm Port : LOCAL (0)"));
-  EXPECT_EQ(DebugLinesOf(Ra200({{19, ""}})),
-            join({"Door.Sys is RemoteAccess 2.00 Style", "Port : |COM1|", "Err  : 1"}, "Comm Port : 1"));
+  EXPECT_EQ(
+      DebugLinesOf(Ra200({{19, ""}})),
+      join({"Door.Sys is RemoteAccess 2.00 Style", "Port : |COM1|", "Err  : 1"}, "Comm Port : 1"));
   EXPECT_EQ(DebugLinesOf(Ra111()),
             join({"Door.Sys is RemoteAccess 1.11 Style", "Port : |2|"}, "Comm Port : 2"));
   EXPECT_EQ(DebugLinesOf(Ra111({{2, "2x"}})),
-            join({"Door.Sys is RemoteAccess 1.11 Style", "Port : |2x|", "Error Converting Port Number : 2",
-                  "Local Mode"},
+            join({"Door.Sys is RemoteAccess 1.11 Style", "Port : |2x|",
+                  "Error Converting Port Number : 2", "Local Mode"},
                  "Comm Port : LOCAL (0)"));
-  std::vector<std::string> door32 = join({"Could not find door.sys", "Door32.Sys",
-                                          "Comm Type : 0, Handle : 0", "Local Mode"},
-                                         "Comm Port : LOCAL (0)");
+  std::vector<std::string> door32 =
+      join({"Could not find door.sys", "Door32.Sys", "Comm Type : 0, Handle : 0", "Local Mode"},
+           "Comm Port : LOCAL (0)");
   door32[4] = "Succesfully read Door32.Sys";
   EXPECT_EQ(DebugLinesOf(Door32({{1, "0"}, {2, "0"}}), "DOOR32.SYS"), door32);
 

@@ -30,8 +30,6 @@
 
 namespace {
 
-
-
 TEST(EndToEnd, ReturningPlayerLeavesWithGOverPipes) {
   GameFolder g;
   DoorProcess d;
@@ -70,7 +68,8 @@ TEST(EndToEnd, LocalModePaintsAndReadsTheSysopsTerminal) {
   {
     DoorProcess d;
     d.StartOnPty(g.h.dir, g.program, pty.master, /*fossil=*/false);
-    ASSERT_TRUE(d.WaitFor("\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97")) << d.seen;  // the box corner, as UTF-8
+    ASSERT_TRUE(d.WaitFor("\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"))
+        << d.seen;  // the box corner, as UTF-8
     ASSERT_TRUE(d.WaitFor("Before?")) << d.seen;
     d.Send("y");
     ASSERT_TRUE(d.WaitFor("MENU")) << d.seen;
@@ -124,7 +123,8 @@ TEST(EndToEnd, SigtermAtTheQuestionIsCarrierLoss) {
   auto t0 = SteadyClock::now();
   d.Signal(SIGTERM);
   int code = d.Finish(10000);
-  auto took = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t0).count();
+  auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t0).count();
   EXPECT_EQ(code, 1) << d.seen;
   EXPECT_LT(took, 2000);
   EXPECT_NE(g.h.ReadFile("ERROR001.ERR").find("Carrier Lost"), std::string::npos);

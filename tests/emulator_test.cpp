@@ -102,14 +102,15 @@ void ExpectCallerSeesTheLocalScreen(const std::string& sent, const std::vector<S
         if (g == " " && Cp437Glyph(cell.ch) == " ") same = ((attr ^ cell.attr) & 0x70) == 0;
         if (!same) {
           rowMatches = false;
-          why = "column " + std::to_string(c) + ": caller '" + g + "' " + std::to_string(attr) + ", local '" +
-                std::string(Cp437Glyph(cell.ch)) + "' " + std::to_string(cell.attr);
+          why = "column " + std::to_string(c) + ": caller '" + g + "' " + std::to_string(attr) +
+                ", local '" + std::string(Cp437Glyph(cell.ch)) + "' " + std::to_string(cell.attr);
         }
       }
       if (!rowMatches && movedAlone) break;
       ++compared;
-      EXPECT_TRUE(rowMatches) << "shot " << i << " at byte " << shots[i].sent << ", row " << r << ", " << why
-                              << "\n caller: " << caller.Row(r) << "\n local:  " << local.RowText(r);
+      EXPECT_TRUE(rowMatches) << "shot " << i << " at byte " << shots[i].sent << ", row " << r
+                              << ", " << why << "\n caller: " << caller.Row(r)
+                              << "\n local:  " << local.RowText(r);
     }
   }
   EXPECT_GT(compared, static_cast<int>(shots.size()) * 10);
@@ -141,7 +142,8 @@ TEST(CallerSeesTheLocalScreen, EveryKitScreen) {
       clock.Note();
       ++screens;
     }
-  }), 0);
+  }),
+            0);
   EXPECT_EQ(screens, 14);
   ExpectCallerSeesTheLocalScreen(h.world.sent, clock.shots);
 }
@@ -156,7 +158,8 @@ TEST(CallerSeesTheLocalScreen, ARealGameAndAChatBothWays) {
   h.WritePlayer("EVE", "Raven", "land2");
   // Welcome, the question, the status screen, a map, a purchase in the
   // store, the realms, a battle against realm 2, a chat, and the quit.
-  const char* keys[] = {"y", "s", " ", "m", " ", "b", "1", "x", "a", "1", " ", "2", "2", " ", " ", " "};
+  const char* keys[] = {"y", "s", " ", "m", " ", "b", "1", "x",
+                        "a", "1", " ", "2", "2", " ", " ", " "};
   int64_t at = 10000;
   for (const char* k : keys) {
     h.world.Caller(k, at == 10000 ? at : 15000);
@@ -170,10 +173,13 @@ TEST(CallerSeesTheLocalScreen, ARealGameAndAChatBothWays) {
   h.world.Sysop("\x1b", 2000);
   h.world.Caller("g", 30000);
   ShotClock clock(h.world);
-  EXPECT_EQ(h.RunMain([&] {
-    gClock = &clock;
-    GravlokMain();
-  }, {}), 0);
+  EXPECT_EQ(h.RunMain(
+                [&] {
+                  gClock = &clock;
+                  GravlokMain();
+                },
+                {}),
+            0);
   // The caller's text without its colour sequences: every part was there.
   std::string text;
   for (size_t i = 0; i < h.world.sent.size(); ++i) {
@@ -181,11 +187,14 @@ TEST(CallerSeesTheLocalScreen, ARealGameAndAChatBothWays) {
       text += h.world.sent[i];
       continue;
     }
-    while (i < h.world.sent.size() && !std::isalpha(static_cast<unsigned char>(h.world.sent[i + 1]))) ++i;
+    while (i < h.world.sent.size() &&
+           !std::isalpha(static_cast<unsigned char>(h.world.sent[i + 1])))
+      ++i;
     ++i;
   }
-  EXPECT_TRUE(InOrder(text, {"Days Survived", "Sold!", "Which Realm?", "The Battle Begins!", "SYSOP Breaking In",
-                             "hello caller", "fine thanks sysop", "SYSOP leaving"}));
+  EXPECT_TRUE(
+      InOrder(text, {"Days Survived", "Sold!", "Which Realm?", "The Battle Begins!",
+                     "SYSOP Breaking In", "hello caller", "fine thanks sysop", "SYSOP leaving"}));
   ExpectCallerSeesTheLocalScreen(h.world.sent, clock.shots);
 }
 
@@ -199,7 +208,8 @@ TEST(LocalScreenStream, TheEmulatorDrawsTheLocalScreen) {
   h.WriteFile("DOOR.SYS", DoorSys{}.Text());
   h.WritePlayer("DAVE", "Blaze", "land1");
   const char* keys[] = {"y", "s", " ", "m", " ", "b", "1", "x", "a", "1", " ", "3", "g"};
-  for (size_t i = 0; i < sizeof keys / sizeof *keys; ++i) h.world.Caller(keys[i], i == 0 ? 10000 : 15000);
+  for (size_t i = 0; i < sizeof keys / sizeof *keys; ++i)
+    h.world.Caller(keys[i], i == 0 ? 10000 : 15000);
   std::string painted;
   TtyPresenter presenter([&](std::string_view s) -> long {
     painted.append(s);
@@ -213,12 +223,14 @@ TEST(LocalScreenStream, TheEmulatorDrawsTheLocalScreen) {
   // Paint at every pause and wait, as the real clock does.
   EveryWaitClock clock(h.world, [&] {
     presenter.Present(LocalScreen);
-    if (paints.empty() || paints.back().at != painted.size()) paints.push_back({LocalScreen, painted.size()});
+    if (paints.empty() || paints.back().at != painted.size())
+      paints.push_back({LocalScreen, painted.size()});
   });
   EXPECT_EQ(h.RunMain([&] {
     gClock = &clock;
     GravlokMain();
-  }), 0);
+  }),
+            0);
   std::vector<std::string> events;
   for (const Paint& p : paints) events.push_back("show@" + std::to_string(p.at));
   std::vector<VtScreen> vt = VtRender("utf8", 80, 25, painted, events);
@@ -229,7 +241,8 @@ TEST(LocalScreenStream, TheEmulatorDrawsTheLocalScreen) {
     for (int r = 1; r <= 25; ++r) {
       ASSERT_EQ(vt[i].text[r - 1], LocalRowGlyphs(local, r)) << "paint " << i << ", row " << r;
       for (int c = 1; c <= 80; ++c)
-        ASSERT_EQ(vt[i].attrs[r - 1][c - 1], local.At(c, r).attr & 0x7F) << "paint " << i << ", row " << r << ", column " << c;
+        ASSERT_EQ(vt[i].attrs[r - 1][c - 1], local.At(c, r).attr & 0x7F)
+            << "paint " << i << ", row " << r << ", column " << c;
     }
     EXPECT_EQ(vt[i].cursorCol, local.col) << "paint " << i;
     EXPECT_EQ(vt[i].cursorRow, local.row) << "paint " << i;

@@ -34,8 +34,8 @@ std::string Lands(int count, const std::vector<std::string>& rulers) {
 
 // A new player's file.
 std::string NewPlayerFile(const std::string& alias, int land, const std::string& name) {
-  return CrLf({alias, "land" + std::to_string(land), "1", "0", "0", "10000", "t", "1", "0", "0", "0", "0", "0",
-               "0", name});
+  return CrLf({alias, "land" + std::to_string(land), "1", "0", "0", "10000", "t", "1", "0", "0",
+               "0", "0", "0", "0", name});
 }
 
 // A fresh game folder; the caller's name goes into DOOR.SYS.
@@ -130,7 +130,8 @@ TEST_F(EnrolRaceTest, GameFilledMeanwhileIsRefusedWithoutAPlayerFile) {
   ClaimScript(h, "Alpha");
   BeforeLockHook = OtherNodesFillTheGame;
   EXPECT_EQ(h.Run(), 0);
-  EXPECT_NE(h.world.sent.find("Sorry! There are already 5 players playing! Try Again Later!"), std::string::npos);
+  EXPECT_NE(h.world.sent.find("Sorry! There are already 5 players playing! Try Again Later!"),
+            std::string::npos);
   EXPECT_EQ(h.ReadFile("lands.dat"), Lands(5, {"P1", "", "", "", ""}));
   EXPECT_FALSE(h.Exists("Dave.dat"));
   EXPECT_EQ(h.ReadFile("list.dat"), "");
@@ -154,7 +155,8 @@ void KillInTheSave(const std::string& temp) {
 // land.)
 TEST_F(EnrolRaceTest, AKilledEnrolmentIsCompletedByTheNextCall) {
   struct Case {
-    const char* killIn;  // the file whose save is killed; "" for a list line lost by a kill after the table
+    const char*
+        killIn;  // the file whose save is killed; "" for a list line lost by a kill after the table
     std::vector<std::string> next;  // the next call's keys
   };
   const Case cases[] = {

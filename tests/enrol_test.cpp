@@ -26,7 +26,8 @@ const char* const kFull = "Sorry! There are already 5 players playing! Try Again
 
 // The land table file: the count and five name and ruler pairs.
 std::string Lands(int count, const std::vector<std::string>& rulers,
-                  const std::vector<std::string>& names = {"North", "East", "South", "West", "Mid"}) {
+                  const std::vector<std::string>& names = {"North", "East", "South", "West",
+                                                           "Mid"}) {
   std::vector<std::string> lines = {std::to_string(count)};
   for (int n = 0; n < 5; ++n) {
     lines.push_back(names[n]);
@@ -37,8 +38,8 @@ std::string Lands(int count, const std::vector<std::string>& rulers,
 
 // A new player's file.
 std::string NewPlayerFile(const std::string& alias, int land, const std::string& name = "Dave") {
-  return CrLf({alias, "land" + std::to_string(land), "1", "0", "0", "10000", "t", "1", "0", "0", "0", "0", "0",
-               "0", name});
+  return CrLf({alias, "land" + std::to_string(land), "1", "0", "0", "10000", "t", "1", "0", "0",
+               "0", "0", "0", "0", name});
 }
 
 // A fresh game for the caller "Dave".
@@ -68,12 +69,26 @@ TEST(Enrol, FullEnrolmentFromTheQuestionToTheMainMenu) {
   EXPECT_EQ(h.ReadFile("list.dat"), "Dave\r\n");
   EXPECT_EQ(h.ReadFile("lands.dat"), Lands(1, {"", "", "Alpha", "", ""}));
   EXPECT_EQ(Game.LandOwned, (std::array<bool, 5>{false, false, true, false, false}));
-  EXPECT_TRUE(InOrder(h.world.sent,
-                      {kQuestion, "Is your BBS user-name 1 word? (y/n)", "What would you like for an alias?:",
-                       "Lands Of War:         Owned By:", "1: North", "2: East", "3: South", "4: West",
-                       "5: Mid", "Unowned", "Unowned", "Unowned", "Unowned", "Unowned", kClaimPrompt,
-                       "Ok! You Now Are The Ruler Of: South", "WRITING USER FILE!!",
-                       "Enter \"y\" At The Next Question....", kQuestion, "BASE-ONE-MENU"}))
+  EXPECT_TRUE(InOrder(h.world.sent, {kQuestion,
+                                     "Is your BBS user-name 1 word? (y/n)",
+                                     "What would you like for an alias?:",
+                                     "Lands Of War:         Owned By:",
+                                     "1: North",
+                                     "2: East",
+                                     "3: South",
+                                     "4: West",
+                                     "5: Mid",
+                                     "Unowned",
+                                     "Unowned",
+                                     "Unowned",
+                                     "Unowned",
+                                     "Unowned",
+                                     kClaimPrompt,
+                                     "Ok! You Now Are The Ruler Of: South",
+                                     "WRITING USER FILE!!",
+                                     "Enter \"y\" At The Next Question....",
+                                     kQuestion,
+                                     "BASE-ONE-MENU"}))
       << h.world.sent;
   EXPECT_EQ(Count(h.world.sent, kQuestion), 2u);
   // "WRITING USER FILE!!" comes in light green with blink.
@@ -87,7 +102,8 @@ TEST(Enrol, EachLandCanBeClaimedWithItsConfirmation) {
     Prepare(h, Lands(2, {"", "", "", "", ""}));
     Keys(h, {"n", "y", "Rex\r", std::to_string(land), "y", "g"});
     EXPECT_EQ(h.Run(), 0) << land;
-    const std::string confirm = land < 5 ? "Ok! You Now Are The Ruler Of: " : "Ok! You now Are The Ruler Of: ";
+    const std::string confirm =
+        land < 5 ? "Ok! You Now Are The Ruler Of: " : "Ok! You now Are The Ruler Of: ";
     EXPECT_NE(h.world.sent.find(confirm + names[land - 1]), std::string::npos) << land;
     std::vector<std::string> rulers(5);
     rulers[land - 1] = "Rex";
@@ -115,7 +131,8 @@ TEST(Enrol, CountFiveIsRefusedWithoutAListLineAnyOtherCountGoesOn) {
       EXPECT_FALSE(h.Exists("Dave.dat"));
       EXPECT_EQ(h.ReadFile("lands.dat"), lands);
     } else {
-      EXPECT_EQ(h.ReadFile("lands.dat"), Lands(c.count + 1, {"A", "Late", "C", "D", "E"})) << c.count;
+      EXPECT_EQ(h.ReadFile("lands.dat"), Lands(c.count + 1, {"A", "Late", "C", "D", "E"}))
+          << c.count;
       EXPECT_EQ(h.ReadFile("Dave.dat"), NewPlayerFile("Late", 2));
     }
   }
@@ -123,13 +140,15 @@ TEST(Enrol, CountFiveIsRefusedWithoutAListLineAnyOtherCountGoesOn) {
 
 TEST(Enrol, ClaimedLandAndOtherKeysShowTheTableAgainThenAFreeLandIsTaken) {
   DoorHarness h;
-  const std::vector<std::string> names = {"ABCDEFGHIJKLMNOPQRSTUVWXY", "East", "South", "West", "Mid"};
+  const std::vector<std::string> names = {"ABCDEFGHIJKLMNOPQRSTUVWXY", "East", "South", "West",
+                                          "Mid"};
   Prepare(h, Lands(1, {"Zed", "", "", "", ""}, names));
   Keys(h, {"n", "y", "Bravo\r", "x", "1", "2", "y", "g"});
   EXPECT_EQ(h.Run(), 0);
   EXPECT_EQ(Count(h.world.sent, kClaimPrompt), 3u);
-  EXPECT_TRUE(InOrder(h.world.sent, {kClaimPrompt, kClaimPrompt, "Sorry! Zed has already claimed that land!",
-                                     kClaimPrompt, "Ok! You Now Are The Ruler Of: East"}));
+  EXPECT_TRUE(InOrder(h.world.sent,
+                      {kClaimPrompt, kClaimPrompt, "Sorry! Zed has already claimed that land!",
+                       kClaimPrompt, "Ok! You Now Are The Ruler Of: East"}));
   // The table is written back with the names as read: 20 characters at most.
   std::vector<std::string> cut = names;
   cut[0] = "ABCDEFGHIJKLMNOPQRST";
@@ -174,7 +193,8 @@ TEST(Enrol, AliasKeepsAndEchoesOnlyPrintableCharacters) {
     // What the caller saw from the prompt to the next screen, colours left out.
     const size_t from = h.world.sent.find("alias?:") + 7;
     std::string echo = h.world.sent.substr(from, h.world.sent.find('\f', from) - from);
-    for (size_t esc; (esc = echo.find("\x1b[")) != std::string::npos;) echo.erase(esc, echo.find('m', esc) - esc + 1);
+    for (size_t esc; (esc = echo.find("\x1b[")) != std::string::npos;)
+      echo.erase(esc, echo.find('m', esc) - esc + 1);
     EXPECT_EQ(echo, "\r\n" + c.alias + "\r\n");
   }
 }
@@ -219,8 +239,8 @@ TEST(Enrol, EmptyOrBlankAliasIsAskedAgain) {
 // player, while his old land kept his old alias; a caller who enrolled twice
 // in one call held two lands).
 TEST(Enrol, AnExistingPlayerIsNotEnrolledAgain) {
-  const std::string veteran = CrLf({"Warlord", "land2", "3", "3000", "7", "25000", "t", "9", "9", "9", "9", "9",
-                                    "9", "9", "Dave"});
+  const std::string veteran = CrLf({"Warlord", "land2", "3", "3000", "7", "25000", "t", "9", "9",
+                                    "9", "9", "9", "9", "9", "Dave"});
   const std::string kPlaying = "You Are Already Playing Gravlok! Enter \"y\" At The Question....";
   struct Case {
     const char* name;
@@ -229,9 +249,18 @@ TEST(Enrol, AnExistingPlayerIsNotEnrolledAgain) {
     std::string file, lands, list;
   };
   const Case cases[] = {
-      {"a veteran answers n", true, {"n", "y", "g"}, veteran, Lands(1, {"", "Warlord", "", "", ""}), "Dave\r\n"},
-      {"a second enrolment in one call", false, {"n", "y", "Alpha\r", "2", "n", "y", "g"}, NewPlayerFile("Alpha", 2),
-       Lands(1, {"", "Alpha", "", "", ""}), "Dave\r\n"},
+      {"a veteran answers n",
+       true,
+       {"n", "y", "g"},
+       veteran,
+       Lands(1, {"", "Warlord", "", "", ""}),
+       "Dave\r\n"},
+      {"a second enrolment in one call",
+       false,
+       {"n", "y", "Alpha\r", "2", "n", "y", "g"},
+       NewPlayerFile("Alpha", 2),
+       Lands(1, {"", "Alpha", "", "", ""}),
+       "Dave\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,7 +276,8 @@ TEST(Enrol, AnExistingPlayerIsNotEnrolledAgain) {
       LoadGameState();
       gClock = &clock;
       GravlokMain();
-    }), 0);
+    }),
+              0);
     gClock = &h.world.clock;
     EXPECT_EQ(Count(h.world.sent, kPlaying), 1u);
     EXPECT_TRUE(InOrder(h.world.sent, {kQuestion, kPlaying, kQuestion})) << h.world.sent;
@@ -267,8 +297,8 @@ TEST(Enrol, NotOneWordEndsTheCallWithoutWritingAnything) {
   Prepare(h);
   Keys(h, {"n", "n", "Alpha\r"});
   EXPECT_EQ(h.Run(), 0);
-  EXPECT_TRUE(InOrder(h.world.sent,
-                      {"Sorry But Your BBS User-Name MUST Be One Word!", "Please Fix This And Try Again!"}));
+  EXPECT_TRUE(InOrder(h.world.sent, {"Sorry But Your BBS User-Name MUST Be One Word!",
+                                     "Please Fix This And Try Again!"}));
   EXPECT_EQ(h.world.sent.find("What would you like for an alias?:"), std::string::npos);
   EXPECT_EQ(h.ReadFile("list.dat"), "");
   EXPECT_FALSE(h.Exists("Dave.dat"));
@@ -331,7 +361,9 @@ TEST(Enrol, LandTableScreenPutsTheOwnersBesideTheirLandsLocally) {
   EXPECT_EQ(rows[1], "Lands Of War:         Owned By:");
   EXPECT_EQ(rows[2], "");
   // Column 23: 22 characters before the owner.
-  auto beside = [](std::string land, const std::string& owner) { return land.append(22 - land.size(), ' ') + owner; };
+  auto beside = [](std::string land, const std::string& owner) {
+    return land.append(22 - land.size(), ' ') + owner;
+  };
   EXPECT_EQ(rows[3], beside("1: North", "Unowned"));
   EXPECT_EQ(rows[4], beside("2: East", "Queen"));
   EXPECT_EQ(rows[5], beside("3: South", "Unowned"));

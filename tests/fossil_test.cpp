@@ -79,11 +79,14 @@ TEST_F(FossilTest, OpenFossilProbesThenOpensThePort) {
     fresh.world.answers04 = c.answers04;
     fresh.world.acceptsPort = c.acceptsPort;
     bool result = !c.active;
-    EXPECT_EQ(fresh.RunMain([&] {
-      Door.LocalMode = c.local;
-      Door.ComPort = 1;
-      result = OpenFossil();
-    }, {}, c.withLine), 0);
+    EXPECT_EQ(fresh.RunMain(
+                  [&] {
+                    Door.LocalMode = c.local;
+                    Door.ComPort = 1;
+                    result = OpenFossil();
+                  },
+                  {}, c.withLine),
+              0);
     EXPECT_EQ(result, c.active);
     EXPECT_EQ(Console.FossilActive, c.active);
     EXPECT_EQ(Console.FossilInitFunction, c.function);
@@ -103,7 +106,8 @@ TEST_F(FossilTest, FlowControlOnlyWithoutOutputBuffering) {
       Door.LocalMode = c.local;
       Door.OutputBuffered = c.buffered;
       EXPECT_TRUE(OpenFossil());
-    }), 0);
+    }),
+              0);
     EXPECT_EQ(fresh.world.flowControlCalls, c.calls);
     EXPECT_EQ(fresh.world.flowControlMask, c.calls ? 0x02 : 0);
   }
@@ -122,7 +126,8 @@ TEST_F(FossilTest, LocalModeAnswersWithoutTheDriver) {
     EXPECT_EQ(FossilReadChar(Door.ComPort), '\0');
     SendChar('x');
     SetFlowControl();
-  }), 0);
+  }),
+            0);
   EXPECT_EQ(h.world.callerInput.size(), 3u);
   EXPECT_EQ(h.world.sent, "");
   EXPECT_EQ(h.world.flowControlCalls, 0);
@@ -144,7 +149,8 @@ TEST_F(FossilTest, LineStatusBits) {
     EXPECT_FALSE(CarrierDetect());
     EXPECT_EQ(FossilReadChar(Door.ComPort), 'a');
     EXPECT_FALSE(CharWaiting());
-  }), 0);
+  }),
+            0);
 }
 
 TEST_F(FossilTest, EnterAsCrLfOrCrNulIsOneCr) {
@@ -170,7 +176,8 @@ TEST_F(FossilTest, EnterAsCrLfOrCrNulIsOneCr) {
     EXPECT_EQ(fresh.RunMain([&] {
       Door.LocalMode = false;
       while (CharWaiting()) read.push_back(FossilReadChar(Door.ComPort));
-    }), 0);
+    }),
+              0);
     EXPECT_EQ(read, c.read);
     EXPECT_TRUE(fresh.world.callerInput.empty());
   }
@@ -185,14 +192,15 @@ TEST_F(FossilTest, LfArrivingLaterAfterTheCrIsDroppedToo) {
     Door.TimeLeft = 60;
     EXPECT_EQ(GetKey(), '\r');
     EXPECT_EQ(GetKey(), 'y');
-  }), 0);
+  }),
+            0);
 }
 
 struct SendCase {
   const char* name;
   int64_t refuseUntil;  // fake ms; max = for ever
   int exitCode;
-  int64_t endAt;        // fake time at the end (or at the exit routine)
+  int64_t endAt;  // fake time at the end (or at the exit routine)
   std::string sent;
 };
 
@@ -234,7 +242,8 @@ TEST_F(FossilTest, WaitForAnEmptyTransmitBufferIsBoundedToo) {
     Door.ExitHook = NoteExit;
     Door.LocalMode = false;
     SendChar('x');
-  }), kTermTransmit);
+  }),
+            kTermTransmit);
   EXPECT_EQ(exitAt, 61000);
 
   // With OUTBUFF the buffer is not waited for.
@@ -244,7 +253,8 @@ TEST_F(FossilTest, WaitForAnEmptyTransmitBufferIsBoundedToo) {
     Door.LocalMode = false;
     Door.OutputBuffered = true;
     SendChar('x');
-  }), 0);
+  }),
+            0);
   EXPECT_EQ(other.world.sent, "x");
   EXPECT_EQ(other.world.now_ms, 0);
 }
@@ -259,7 +269,8 @@ TEST_F(FossilTest, HangupDropsARefusedCharacterAndTheNextTickEnds) {
     SendChar('x');
     sendReturned = true;
     DoorTick();
-  }), kTermCarrierLost);
+  }),
+            kTermCarrierLost);
   EXPECT_TRUE(sendReturned);
   EXPECT_EQ(exitAt, 0);
   EXPECT_EQ(h.world.sent, "");
@@ -298,7 +309,8 @@ TEST_F(FossilTest, AByteReadAheadIsNotHeldOnceTheLineIsGivenUp) {
     gClock = &clock;
     got = GetKey();  // the key wait blocks instead of polling
     gClock = &h.world.clock;
-  }), 0);
+  }),
+            0);
   EXPECT_EQ(got, 'k');
   EXPECT_EQ(h.world.now_ms, 20000);
   EXPECT_LT(clock.readings, 100);
@@ -309,7 +321,8 @@ TEST_F(FossilTest, WriteBlockReportsWhatTheDriverTook) {
   EXPECT_EQ(h.RunMain([] {
     Door.LocalMode = false;
     EXPECT_EQ(FossilWriteBlock("hello"), 3);
-  }), 0);
+  }),
+            0);
   EXPECT_EQ(h.world.sent, "hel");
 }
 

@@ -39,7 +39,8 @@ std::vector<std::string> TempNames(const DoorHarness& h) {
 
 const std::vector<std::string> kOddRecord = {
     "Blaze Of Glory", "Land3 ", "4", "-100", "7", "-32768", "f",
-    "32767", "-2", "3", "0", "5", "6", "-7", "Dave Smith"};
+    "32767",          "-2",     "3", "0",    "5", "6",      "-7",
+    "Dave Smith"};
 
 TEST(GameFilesPlayer, RoundTripKeepsEveryFieldAndWritesCrLf) {
   DoorHarness h;
@@ -66,8 +67,9 @@ TEST(GameFilesPlayer, RoundTripKeepsEveryFieldAndWritesCrLf) {
 }
 
 TEST(GameFilesPlayer, LandKeySetsOnlyAnExactlyMatchingLand) {
-  const std::pair<const char*, int> cases[] = {
-      {"land1", 0}, {"land3", 2}, {"land5", 4}, {"Land3", -1}, {"land3 ", -1}, {"land6", -1}, {"", -1}};
+  const std::pair<const char*, int> cases[] = {{"land1", 0},  {"land3", 2},   {"land5", 4},
+                                               {"Land3", -1}, {"land3 ", -1}, {"land6", -1},
+                                               {"", -1}};
   for (const auto& [key, land] : cases) {
     DoorHarness h;
     h.WritePlayer("Dave", "Blaze", key);
@@ -112,7 +114,8 @@ TEST(GameFilesPlayer, EmptyFileKeepsTheRecordAndShortFileLeavesFieldsEmpty) {
 TEST(GameFilesNames, LetterCaseIsIgnoredWhenAFileExistsAndKeptWhenCreated) {
   DoorHarness h;
   h.WritePlayer("DAVE", "Shouty", "land2");
-  h.WriteFile("LANDS.DAT", CrLf({"1", "North", "", "East", "Shouty", "South", "", "West", "", "Mid", ""}));
+  h.WriteFile("LANDS.DAT",
+              CrLf({"1", "North", "", "East", "Shouty", "South", "", "West", "", "Mid", ""}));
   PlayerRecord rec;
   LandTable table;
   h.RunMain([&] {
@@ -134,6 +137,7 @@ TEST(GameFilesNames, LetterCaseIsIgnoredWhenAFileExistsAndKeptWhenCreated) {
 }
 
 TEST(GameFilesNames, PlainFileNames) {
+  // clang-format off
   const std::pair<std::string, bool> cases[] = {
       {"Dave", true},       {"Dave Smith", true}, {"...", true},     {".hidden", true},
       {"", false},          {".", false},         {"..", false},     {"a/b", false},
@@ -142,6 +146,7 @@ TEST(GameFilesNames, PlainFileNames) {
       // The game's own files.
       {"lands", false},     {"LANDS", false},     {"List", false},   {"newDAY", false},
       {"land", true},       {"lists", true},      {"newday.dat", true}};
+  // clang-format on
   for (const auto& [name, plain] : cases) EXPECT_EQ(PlainFileName(name), plain) << name;
 }
 
@@ -159,7 +164,8 @@ TEST(GameFilesLands, NamesAreCutTo20AndWrittenBackThatWay) {
   EXPECT_EQ(table.LandName[0], longName.substr(0, 20));
   EXPECT_EQ(table.LandName[1], name25.substr(0, 20));
   EXPECT_EQ(h.ReadFile("lands.dat"),
-            CrLf({"3", longName.substr(0, 20), "King", name25.substr(0, 20), "", "C", "", "D", "Duke", "E", ""}));
+            CrLf({"3", longName.substr(0, 20), "King", name25.substr(0, 20), "", "C", "", "D",
+                  "Duke", "E", ""}));
 }
 
 TEST(GameFilesLands, EmptyTableFileKeepsTheTable) {
@@ -233,7 +239,12 @@ TEST(GameFilesList, AppendMendsAnEditedListEnd) {
 // The fifteen lines of a player file with these values.
 std::string PlayerText(const std::string& alias, int level, int points, int money, char gift,
                        const std::vector<int>& units) {
-  Lines lines = {alias, "land1", std::to_string(level), std::to_string(points), "0", std::to_string(money),
+  Lines lines = {alias,
+                 "land1",
+                 std::to_string(level),
+                 std::to_string(points),
+                 "0",
+                 std::to_string(money),
                  std::string(1, gift)};
   for (int u : units) lines.push_back(std::to_string(u));
   lines.push_back("Dave");
@@ -358,10 +369,10 @@ TEST(GameFilesSaves, TheChangesOfTwoNodesAddUp) {
 // ended the file: a money line "5^Z" loaded as 5 with every later field
 // empty, and "g" saved that; in list.dat it hid every later realm).
 TEST(GameFilesCtrlZ, AnOrdinaryCharacterInGameFiles) {
-  const std::string aliasWithZ = CrLf({"Bl\x1aze", "land1", "1", "0", "0", "10000", "t", "1", "2", "3", "4", "5",
-                                       "6", "7", "Dave"});
-  const std::string moneyWithZ = CrLf({"Blaze", "land1", "1", "0", "0", "5\x1a", "t", "1", "2", "3", "4", "5",
-                                       "6", "7", "Dave"});
+  const std::string aliasWithZ = CrLf({"Bl\x1aze", "land1", "1", "0", "0", "10000", "t", "1", "2",
+                                       "3", "4", "5", "6", "7", "Dave"});
+  const std::string moneyWithZ = CrLf(
+      {"Blaze", "land1", "1", "0", "0", "5\x1a", "t", "1", "2", "3", "4", "5", "6", "7", "Dave"});
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> files;
@@ -370,35 +381,43 @@ TEST(GameFilesCtrlZ, AnOrdinaryCharacterInGameFiles) {
     std::string read;
   };
   const Case cases[] = {
-      {"a text keeps it, the later lines are read", {{"Dave.dat", aliasWithZ}},
+      {"a text keeps it, the later lines are read",
+       {{"Dave.dat", aliasWithZ}},
        [] {
          PlayerRecord rec;
          LoadPlayer("Dave", rec, false);
          SavePlayer("Dave", rec);
          return rec.Alias.str() + "|" + NumberText(rec.GasLaunchers) + "|" + rec.CallerName.str();
        },
-       0, "Bl\x1aze|7|Dave"},
-      {"a number line holding one is a bad number", {{"Dave.dat", moneyWithZ}},
+       0,
+       "Bl\x1aze|7|Dave"},
+      {"a number line holding one is a bad number",
+       {{"Dave.dat", moneyWithZ}},
        [] {
          PlayerRecord rec;
          LoadPlayer("Dave", rec, false);
          return std::string("loaded");
        },
-       106, ""},
-      {"the list goes on after it", {{"list.dat", "Dave\r\n\x1a\r\nEve\r\n"}},
+       106,
+       ""},
+      {"the list goes on after it",
+       {{"list.dat", "Dave\r\n\x1a\r\nEve\r\n"}},
        [] {
          PlayerListEntries e;
          ReadPlayerList(e);
          return e[0].str() + "|" + e[1].str() + "|" + e[2].str();
        },
-       0, "Dave|\x1a|Eve"},
-      {"a land name keeps it", {{"lands.dat", CrLf({"1", "No\x1arth", "Rex", "East", ""})}},
+       0,
+       "Dave|\x1a|Eve"},
+      {"a land name keeps it",
+       {{"lands.dat", CrLf({"1", "No\x1arth", "Rex", "East", ""})}},
        [] {
          LandTable t;
          ReadLandTable(t);
          return t.LandName[0].str() + "|" + t.LandRuler[0].str() + "|" + t.LandName[1].str();
        },
-       0, "No\x1arth|Rex|East"},
+       0,
+       "No\x1arth|Rex|East"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -564,8 +583,8 @@ TEST(GameFilesAtomic, KillBeforeRenameLeavesTheOldFile) {
   const Case cases[] = {
       {"Dave.dat", CrLf(kOddRecord), [&] { SavePlayer("Dave", rec); },
        CrLf({"New", "land2", "0", "0", "0", "999", "", "0", "0", "0", "0", "0", "0", "0", ""})},
-      {"lands.dat", CrLf({"2", "A", "x", "B", "y", "C", "", "D", "", "E", ""}), [&] { WriteLandTable(table); },
-       CrLf({"3", "", "", "", "", "", "", "", "", "", ""})},
+      {"lands.dat", CrLf({"2", "A", "x", "B", "y", "C", "", "D", "", "E", ""}),
+       [&] { WriteLandTable(table); }, CrLf({"3", "", "", "", "", "", "", "", "", "", ""})},
   };
   for (const auto& c : cases) {
     DoorHarness h;

@@ -40,12 +40,14 @@ struct Argv {
 }  // namespace
 
 std::string DoorSys::Text(bool lfOnly) const {
+  // clang-format off
   const std::string lines[] = {com,      baud,     "8",        "1",
                                baud,     "Y",      "Y",        "Y",
                                "Y",      name,     location,   "555-1212",
                                "555-1212", "NOPASS", std::to_string(security), "1",
                                "12/21/26", std::to_string(minutes * 60), std::to_string(minutes), graphics,
                                "24"};
+  // clang-format on
   std::string out;
   for (const auto& l : lines) out += l + (lfOnly ? "\n" : "\r\n");
   return out;
@@ -130,14 +132,28 @@ std::vector<std::string> DoorHarness::TempFilesOf(const std::string& name, long 
 void DoorHarness::InstallKit() {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(GRAVLOK_KIT_DIR, ec))
-    if (e.is_regular_file()) fs::copy_file(e.path(), dir + e.path().filename().string(),
-                                           fs::copy_options::overwrite_existing, ec);
+    if (e.is_regular_file())
+      fs::copy_file(e.path(), dir + e.path().filename().string(),
+                    fs::copy_options::overwrite_existing, ec);
 }
 
 void DoorHarness::WritePlayer(const std::string& name, const std::string& alias,
                               const std::string& land, int level, int money, char gift) {
-  std::string lines[] = {alias, land, std::to_string(level), "0", "0", std::to_string(money),
-                         std::string(1, gift), "1", "0", "0", "0", "0", "0", "0", name};
+  std::string lines[] = {alias,
+                         land,
+                         std::to_string(level),
+                         "0",
+                         "0",
+                         std::to_string(money),
+                         std::string(1, gift),
+                         "1",
+                         "0",
+                         "0",
+                         "0",
+                         "0",
+                         "0",
+                         "0",
+                         name};
   std::string out;
   for (const auto& l : lines) out += l + "\r\n";
   WriteFile(name + ".dat", out);
@@ -149,7 +165,8 @@ int DoorHarness::Run(const std::vector<std::string>& args, bool withLine) {
   ClearSignals();
   if (::chdir(dir.c_str()) != 0) throw std::runtime_error("chdir failed");
   int code = GravlokProgram(a.argc(), a.argv());
-  if (!oldCwd_.empty() && ::chdir(oldCwd_.c_str()) != 0) throw std::runtime_error("chdir back failed");
+  if (!oldCwd_.empty() && ::chdir(oldCwd_.c_str()) != 0)
+    throw std::runtime_error("chdir back failed");
   return code;
 }
 
@@ -161,7 +178,8 @@ int DoorHarness::RunMain(const std::function<void()>& body, const std::vector<st
   currentBody = body;
   if (::chdir(dir.c_str()) != 0) throw std::runtime_error("chdir failed");
   int code = RunDoor(a.argc(), a.argv(), BodyTrampoline);
-  if (!oldCwd_.empty() && ::chdir(oldCwd_.c_str()) != 0) throw std::runtime_error("chdir back failed");
+  if (!oldCwd_.empty() && ::chdir(oldCwd_.c_str()) != 0)
+    throw std::runtime_error("chdir back failed");
   currentBody = nullptr;
   return code;
 }
@@ -222,7 +240,8 @@ std::string CrLf(const Lines& lines) {
 
 size_t Count(const std::string& text, const std::string& needle) {
   size_t n = 0;
-  for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1)) ++n;
+  for (size_t pos = text.find(needle); pos != std::string::npos; pos = text.find(needle, pos + 1))
+    ++n;
   return n;
 }
 
@@ -241,7 +260,8 @@ std::vector<Lines> CallerScreens(const std::string& sent) {
   size_t ff = sent.find('\f');
   while (ff != std::string::npos) {
     size_t next = sent.find('\f', ff + 1);
-    std::string body = sent.substr(ff + 1, next == std::string::npos ? std::string::npos : next - ff - 1);
+    std::string body =
+        sent.substr(ff + 1, next == std::string::npos ? std::string::npos : next - ff - 1);
     Lines lines;
     size_t pos = 0;
     while (pos < body.size()) {

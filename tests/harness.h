@@ -170,7 +170,9 @@ class SnapshotClock : public Clock {
 struct OtherNode {
   int lock = -1;
   bool held = false;
-  OtherNode(const DoorHarness& h, const std::string& name) { LockKey(h.dir + "inplay.lck", name, lock, held); }
+  OtherNode(const DoorHarness& h, const std::string& name) {
+    LockKey(h.dir + "inplay.lck", name, lock, held);
+  }
   ~OtherNode() { UnlockKey(lock); }
   OtherNode(const OtherNode&) = delete;
   OtherNode& operator=(const OtherNode&) = delete;

@@ -34,16 +34,18 @@ struct Seen {
   int idles = 0;
   int sysopCalls = 0;
   int userCalls = 0;
-  std::vector<int16_t> lowTime;          // TimeLeft at each LowTimeHook
+  std::vector<int16_t> lowTime;                 // TimeLeft at each LowTimeHook
   std::vector<std::pair<int, size_t>> minutes;  // clock minute and bells sent, at each MinuteHook
-  int64_t exitAt = -1;                   // fake time when the exit routine ran
+  int64_t exitAt = -1;                          // fake time when the exit routine ran
   bool localAtExit = false;
   size_t sentAtExit = 0;
-  std::string nested;                    // keys a handler read itself
+  std::string nested;  // keys a handler read itself
 };
 Seen seen;
 
-size_t Bells(const std::string& s) { return static_cast<size_t>(std::count(s.begin(), s.end(), '\a')); }
+size_t Bells(const std::string& s) {
+  return static_cast<size_t>(std::count(s.begin(), s.end(), '\a'));
+}
 
 void CountTick() { ++seen.ticks; }
 void CountIdle() {
@@ -91,27 +93,28 @@ class KeysTest : public ::testing::Test {
 
 TEST_F(KeysTest, TickCountsSlotsAndMinutesByClockChanges) {
   EXPECT_EQ(Run([] {
-    DoorTick();  // 10:00:30: the stamps start at 0
-    EXPECT_EQ(Door.TimeLeft, 59);
-    EXPECT_EQ(seen.ticks, 1);
-    DoorTick();
-    gClock->Pause(4990);  // 10:00:34.99, still the same slot
-    DoorTick();
-    EXPECT_EQ(seen.ticks, 1);
-    gClock->Pause(10);  // 10:00:35.00
-    DoorTick();
-    DoorTick();
-    EXPECT_EQ(seen.ticks, 2);
-    EXPECT_EQ(Door.TimeLeft, 59);
-    gClock->Pause(25000);  // 10:01:00
-    DoorTick();
-    EXPECT_EQ(Door.TimeLeft, 58);
-    EXPECT_EQ(seen.ticks, 3);
-    gClock->Pause(5 * kMinute);  // five minutes without a tick cost one
-    DoorTick();
-    EXPECT_EQ(Door.TimeLeft, 57);
-    EXPECT_EQ(seen.ticks, 4);
-  }), 0);
+              DoorTick();  // 10:00:30: the stamps start at 0
+              EXPECT_EQ(Door.TimeLeft, 59);
+              EXPECT_EQ(seen.ticks, 1);
+              DoorTick();
+              gClock->Pause(4990);  // 10:00:34.99, still the same slot
+              DoorTick();
+              EXPECT_EQ(seen.ticks, 1);
+              gClock->Pause(10);  // 10:00:35.00
+              DoorTick();
+              DoorTick();
+              EXPECT_EQ(seen.ticks, 2);
+              EXPECT_EQ(Door.TimeLeft, 59);
+              gClock->Pause(25000);  // 10:01:00
+              DoorTick();
+              EXPECT_EQ(Door.TimeLeft, 58);
+              EXPECT_EQ(seen.ticks, 3);
+              gClock->Pause(5 * kMinute);  // five minutes without a tick cost one
+              DoorTick();
+              EXPECT_EQ(Door.TimeLeft, 57);
+              EXPECT_EQ(seen.ticks, 4);
+            }),
+            0);
 }
 
 TEST_F(KeysTest, SilentWaitRingsAtTheFourthMinuteChangeAndEndsAtTheFifth) {
@@ -134,7 +137,8 @@ TEST_F(KeysTest, SilentWaitRingsAtTheFourthMinuteChangeAndEndsAtTheFifth) {
     EXPECT_EQ(code, kTermInactivity);
     // The hook runs before the bell of its minute: the warning bell came at
     // 10:04, the three bells and the end at 10:05.
-    EXPECT_EQ(seen.minutes, (std::vector<std::pair<int, size_t>>{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 1}}));
+    EXPECT_EQ(seen.minutes, (std::vector<std::pair<int, size_t>>{
+                                {0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 1}}));
     EXPECT_EQ(fresh.world.sent.substr(0, 4), "\a\a\a\a");
     EXPECT_EQ(Bells(fresh.world.sent), 4u);
     EXPECT_EQ(seen.exitAt, 4 * kMinute + 30000 + 1000);  // 10:05:00 and the 1000 ms pause
@@ -144,12 +148,13 @@ TEST_F(KeysTest, SilentWaitRingsAtTheFourthMinuteChangeAndEndsAtTheFifth) {
 TEST_F(KeysTest, CtrlTIsNeverReturnedAndRestartsTheInactivityCount) {
   h.world.Caller(kCtrlT, 3 * kMinute + 15000);  // 10:03:45, after three minute changes
   EXPECT_EQ(Run([] {
-    Door.LocalMode = false;
-    Console.UserKeys[0] = {kCtrlT, UserHandler};
-    Console.UserKeysOn = true;
-    GetKey();
-    ADD_FAILURE() << "GetKey returned";
-  }), kTermInactivity);
+              Door.LocalMode = false;
+              Console.UserKeys[0] = {kCtrlT, UserHandler};
+              Console.UserKeysOn = true;
+              GetKey();
+              ADD_FAILURE() << "GetKey returned";
+            }),
+            kTermInactivity);
   EXPECT_EQ(seen.userCalls, 1);
   // Five fresh minute changes after the Ctrl-T: the bell at 10:07, the end at 10:08.
   ASSERT_EQ(seen.minutes.size(), 9u);
@@ -161,11 +166,12 @@ TEST_F(KeysTest, CtrlTIsNeverReturnedAndRestartsTheInactivityCount) {
 TEST_F(KeysTest, LocalModeHasNoInactivityTimeoutButCountsTime) {
   h.world.Sysop("x", 10 * kMinute);
   EXPECT_EQ(Run([] {
-    Console.IdleProc = CountIdle;
-    EXPECT_EQ(GetKey(), 'x');
-    // The first tick and ten minute changes.
-    EXPECT_EQ(Door.TimeLeft, 60 - 11);
-  }), 0);
+              Console.IdleProc = CountIdle;
+              EXPECT_EQ(GetKey(), 'x');
+              // The first tick and ten minute changes.
+              EXPECT_EQ(Door.TimeLeft, 60 - 11);
+            }),
+            0);
   EXPECT_EQ(h.world.sent, "");
   EXPECT_GT(seen.idles, 0);
 }
@@ -192,7 +198,8 @@ TEST_F(KeysTest, TimeRunningOutCallsLowTimeHookAndEndsWithCode2) {
       Door.ExitHook = NoteExit;
       Door.TimeLeft = start;
       GetKey();  // local mode: the time limit applies all the same
-    }), kTermTimeLimit);
+    }),
+              kTermTimeLimit);
     EXPECT_EQ(seen.lowTime, c.lowTime);
     EXPECT_EQ(seen.exitAt, c.endAt);
   }
@@ -201,9 +208,10 @@ TEST_F(KeysTest, TimeRunningOutCallsLowTimeHookAndEndsWithCode2) {
 TEST_F(KeysTest, CarrierLostDuringAWaitEndsWithCode1) {
   h.world.carrierDropAt = 90000;
   EXPECT_EQ(Run([] {
-    Door.LocalMode = false;
-    GetKey();
-  }), kTermCarrierLost);
+              Door.LocalMode = false;
+              GetKey();
+            }),
+            kTermCarrierLost);
   EXPECT_EQ(seen.exitAt, 90000);
   EXPECT_TRUE(seen.localAtExit);
   EXPECT_EQ(h.world.sent, "");
@@ -215,10 +223,11 @@ TEST_F(KeysTest, CarrierLostDuringOutputEndsInsideTheWrite) {
   for (int i = 0; i < 100; ++i) all += "line " + std::to_string(i) + "\r\n";
   bool finished = false;
   EXPECT_EQ(Run([&] {
-    Door.LocalMode = false;
-    for (int i = 0; i < 100; ++i) WriteLine(0, 7, 0, "line " + std::to_string(i));
-    finished = true;
-  }), kTermCarrierLost);
+              Door.LocalMode = false;
+              for (int i = 0; i < 100; ++i) WriteLine(0, 7, 0, "line " + std::to_string(i));
+              finished = true;
+            }),
+            kTermCarrierLost);
   EXPECT_FALSE(finished);
   EXPECT_TRUE(seen.localAtExit);
   // Nothing after the loss: the stream stops within the second line.
@@ -230,9 +239,10 @@ TEST_F(KeysTest, CarrierLostDuringOutputEndsInsideTheWrite) {
 
 TEST_F(KeysTest, HangupIsCarrierLossEvenInLocalModeAndBreakIs255) {
   EXPECT_EQ(Run([] {
-    NoteHangup();
-    GetKey();
-  }), kTermCarrierLost);
+              NoteHangup();
+              GetKey();
+            }),
+            kTermCarrierLost);
   EXPECT_TRUE(seen.localAtExit);
   EXPECT_EQ(seen.exitAt, 0);
 
@@ -240,7 +250,8 @@ TEST_F(KeysTest, HangupIsCarrierLossEvenInLocalModeAndBreakIs255) {
   EXPECT_EQ(other.RunMain([] {
     NoteBreak();
     DoorTick();
-  }), kTermBreak);
+  }),
+            kTermBreak);
 }
 
 // The exit routine's own writes and waits run no watchdog.
@@ -258,7 +269,8 @@ TEST_F(KeysTest, NoWatchdogWhileTheProgramEnds) {
     DoorTick();
     Door.ExitHook = TickWhileExiting;
     Terminate(kTermNormal);
-  }), kTermNormal);
+  }),
+            kTermNormal);
   EXPECT_EQ(seen.lowTime, std::vector<int16_t>{1});
   EXPECT_EQ(seen.ticks, 1);
 }
@@ -316,7 +328,8 @@ TEST_F(KeysTest, HotkeysSysopKeysAndOrdinaryKeys) {
         got.push_back(k);
         extendedSeen = extendedSeen || Console.ExtendedKey;
       }
-    }), 0);
+    }),
+              0);
     EXPECT_EQ(got, c.returned);
     EXPECT_FALSE(extendedSeen);
     EXPECT_EQ(seen.sysopCalls, c.sysopCalls);
@@ -327,12 +340,13 @@ TEST_F(KeysTest, HotkeysSysopKeysAndOrdinaryKeys) {
 TEST_F(KeysTest, KeyInBothTablesRunsBothAndHandlersMayReadKeys) {
   h.world.Sysop(kAltC + "kz", 1000);
   EXPECT_EQ(Run([] {
-    Console.SysopKeys[2] = {kAltC, ReadingHandler};
-    Console.UserKeys[0] = {kAltC, UserHandler};
-    Console.SysopKeysOn = true;
-    Console.UserKeysOn = true;
-    EXPECT_EQ(GetKey(), 'z');
-  }), 0);
+              Console.SysopKeys[2] = {kAltC, ReadingHandler};
+              Console.UserKeys[0] = {kAltC, UserHandler};
+              Console.SysopKeysOn = true;
+              Console.UserKeysOn = true;
+              EXPECT_EQ(GetKey(), 'z');
+            }),
+            0);
   EXPECT_EQ(seen.nested, "k");
   EXPECT_EQ(seen.userCalls, 1);
 }
@@ -343,21 +357,23 @@ TEST_F(KeysTest, FunctionKeysPageTheStatusLine) {
     bool on;
     uint8_t page;
   };
-  const Step steps[] = {{68, false, 10}, {59, true, 1}, {60, true, 2}, {67, true, 9}, {68, false, 10}, {60, true, 2}};
+  const Step steps[] = {{68, false, 10}, {59, true, 1},   {60, true, 2},
+                        {67, true, 9},   {68, false, 10}, {60, true, 2}};
   for (const Step& s : steps) {
     h.world.SysopExtended(s.code, 1000);
     h.world.Sysop("x");
   }
   EXPECT_EQ(Run([&] {
-    Sysop.StatusLineOn = true;
-    Sysop.StatusPage = 1;
-    for (const Step& s : steps) {
-      SCOPED_TRACE(static_cast<int>(s.code));
-      EXPECT_EQ(GetKey(), 'x');
-      EXPECT_EQ(Sysop.StatusLineOn, s.on);
-      EXPECT_EQ(Sysop.StatusPage, s.page);
-    }
-  }), 0);
+              Sysop.StatusLineOn = true;
+              Sysop.StatusPage = 1;
+              for (const Step& s : steps) {
+                SCOPED_TRACE(static_cast<int>(s.code));
+                EXPECT_EQ(GetKey(), 'x');
+                EXPECT_EQ(Sysop.StatusLineOn, s.on);
+                EXPECT_EQ(Sysop.StatusPage, s.page);
+              }
+            }),
+            0);
 }
 
 TEST_F(KeysTest, AltDTogglesSnoopAndStaysOnInLocalMode) {
@@ -376,7 +392,8 @@ TEST_F(KeysTest, AltDTogglesSnoopAndStaysOnInLocalMode) {
         GetKey();
         snoop.push_back(Console.Snoop);
       }
-    }), 0);
+    }),
+              0);
     EXPECT_EQ(snoop, local ? (std::vector<bool>{true, true}) : (std::vector<bool>{false, true}));
   }
 }
@@ -387,44 +404,48 @@ TEST_F(KeysTest, RawKeyWaitsWithoutIdleProcAndGivesExtendedCodes) {
   h.world.SysopExtended(59, 5000);
   h.world.Caller("d", 10000);  // the same moment as F1
   EXPECT_EQ(Run([] {
-    Door.LocalMode = false;
-    Console.IdleProc = CountIdle;
-    EXPECT_EQ(RawKey(), 'c');
-    EXPECT_FALSE(Console.ExtendedKey);
-    EXPECT_EQ(seen.ticks, 5);  // slots 30, 35, 40, 45, 50 while it waited
-    EXPECT_EQ(RawKey(), 72);
-    EXPECT_TRUE(Console.ExtendedKey);
-    Console.ExtendedKey = false;
-    // A local key and a caller's key in the same pass: the caller's wins.
-    EXPECT_EQ(RawKey(), 'd');
-    EXPECT_FALSE(Console.ExtendedKey);
-    EXPECT_FALSE(Console.WaitingForKey);
-  }), 0);
+              Door.LocalMode = false;
+              Console.IdleProc = CountIdle;
+              EXPECT_EQ(RawKey(), 'c');
+              EXPECT_FALSE(Console.ExtendedKey);
+              EXPECT_EQ(seen.ticks, 5);  // slots 30, 35, 40, 45, 50 while it waited
+              EXPECT_EQ(RawKey(), 72);
+              EXPECT_TRUE(Console.ExtendedKey);
+              Console.ExtendedKey = false;
+              // A local key and a caller's key in the same pass: the caller's wins.
+              EXPECT_EQ(RawKey(), 'd');
+              EXPECT_FALSE(Console.ExtendedKey);
+              EXPECT_FALSE(Console.WaitingForKey);
+            }),
+            0);
   EXPECT_EQ(seen.idles, 0);
   EXPECT_TRUE(h.world.localKeys.empty());
 }
 
 TEST_F(KeysTest, IsUserKeyLooksAtEverySlotEnabledOrNot) {
   EXPECT_EQ(Run([] {
-    Console.UserKeys[19] = {"q", UserHandler};
-    Console.UserKeysOn = false;
-    EXPECT_TRUE(IsUserKey('q'));
-    EXPECT_FALSE(IsUserKey('Q'));
-    EXPECT_FALSE(IsUserKey('\0'));  // free slots hold no key
-  }), 0);
+              Console.UserKeys[19] = {"q", UserHandler};
+              Console.UserKeysOn = false;
+              EXPECT_TRUE(IsUserKey('q'));
+              EXPECT_FALSE(IsUserKey('Q'));
+              EXPECT_FALSE(IsUserKey('\0'));  // free slots hold no key
+            }),
+            0);
 }
 
 TEST_F(KeysTest, LoadKeyStateClearsEverything) {
   Console.SysopKeys[4] = {"a", UserHandler};
   Console.UserKeys[7] = {"b", UserHandler};
-  Console.SysopKeysOn = Console.UserKeysOn = Console.ExtendedKey = Console.KeyFromLocal = Console.WaitingForKey = true;
+  Console.SysopKeysOn = Console.UserKeysOn = Console.ExtendedKey = Console.KeyFromLocal =
+      Console.WaitingForKey = true;
   Console.InactivityLimit = Console.InactivityLeft = 1;
   Console.LastMinuteStamp = Console.LastSlot = 7;
   LoadKeyState();
   EXPECT_TRUE(Console.SysopKeys[4].Key.empty());
   EXPECT_EQ(Console.SysopKeys[4].Handler, nullptr);
   EXPECT_TRUE(Console.UserKeys[7].Key.empty());
-  EXPECT_FALSE(Console.SysopKeysOn || Console.UserKeysOn || Console.ExtendedKey || Console.KeyFromLocal || Console.WaitingForKey);
+  EXPECT_FALSE(Console.SysopKeysOn || Console.UserKeysOn || Console.ExtendedKey ||
+               Console.KeyFromLocal || Console.WaitingForKey);
   EXPECT_EQ(Console.InactivityLimit, 5);
   EXPECT_EQ(Console.InactivityLeft, 5);
   EXPECT_EQ(Console.LastMinuteStamp, 0);

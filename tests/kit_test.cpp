@@ -18,10 +18,12 @@ namespace {
 
 const std::filesystem::path kKitDir = GRAVLOK_KIT_DIR;
 
+// clang-format off
 const char* const kScreens[] = {"welcome.ans", "base1.ans", "base2.ans", "base3.ans",
                                 "map1.ans",    "map2.ans",  "map3.ans",  "map4.ans",
                                 "map5.ans",    "store.ans", "war.ans",   "win.ans",
                                 "loose.ans",   "noarm.ans"};
+// clang-format on
 
 // The whole content of a file, or an empty text when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path) {
@@ -174,7 +176,9 @@ TEST(KitScreens, EveryScreenFitsTheCallersScreenAndTheLocalInterpreter) {
     EXPECT_EQ(sauce.substr(7, 7), "Gravlok") << "title";
     EXPECT_EQ(sauce.substr(42, 20), "Gravlok             ") << "author";
     EXPECT_EQ(sauce.substr(62, 20), "Gravlok             ") << "group";
-    for (int i = 82; i < 90; ++i) EXPECT_TRUE(sauce[static_cast<size_t>(i)] >= '0' && sauce[static_cast<size_t>(i)] <= '9') << "date";
+    for (int i = 82; i < 90; ++i)
+      EXPECT_TRUE(sauce[static_cast<size_t>(i)] >= '0' && sauce[static_cast<size_t>(i)] <= '9')
+          << "date";
     EXPECT_EQ(LittleEndian(sauce, 90, 4), eof) << "file size";
     EXPECT_EQ(sauce[94], 1) << "data type: character";
     EXPECT_EQ(sauce[95], 1) << "file type: ANSi";
@@ -196,18 +200,18 @@ TEST(KitScreens, ScreensCarryWhatTheGameDoesNotWrite) {
       {"welcome.ans", {"V1.0"}},
       {"store.ans",
        {"Tx2d Robots", "S.C.A.R Tanks", "3b7 Fighter Jets", "Tss Missle Launchers",
-        "M16 Machine Guns", "Trs8-1 Robots", "Gas Grenade Launchers", "$10,000", "$5,000",
-        "$2,000", "$500", "$1,000", "$20,000", "$300", "5 robots per purchase", "Leave"}},
+        "M16 Machine Guns", "Trs8-1 Robots", "Gas Grenade Launchers", "$10,000", "$5,000", "$2,000",
+        "$500", "$1,000", "$20,000", "$300", "5 robots per purchase", "Leave"}},
   };
   for (int level = 1; level <= 3; ++level) {
     cases.push_back({"base" + std::to_string(level) + ".ans",
-                     {"Base Level " + std::to_string(level), "Maps", "Status", "Upgrade",
-                      "Store", "Attack", "Save and quit"}});
+                     {"Base Level " + std::to_string(level), "Maps", "Status", "Upgrade", "Store",
+                      "Attack", "Save and quit"}});
   }
   for (int land = 1; land <= 5; ++land) {
-    cases.push_back({"map" + std::to_string(land) + ".ans",
-                     {"Land Group " + std::to_string(land),
-                      landLines[static_cast<size_t>(2 * land - 1)]}});
+    cases.push_back(
+        {"map" + std::to_string(land) + ".ans",
+         {"Land Group " + std::to_string(land), landLines[static_cast<size_t>(2 * land - 1)]}});
   }
   for (const Case& c : cases) {
     const std::string shown = VisibleText(ReadFile(kKitDir / c.file));
@@ -219,18 +223,20 @@ TEST(KitScreens, ScreensCarryWhatTheGameDoesNotWrite) {
   std::vector<std::string> storeLines;
   ASSERT_TRUE(SplitCrLf(VisibleText(ReadFile(kKitDir / "store.ans")), storeLines));
   const std::pair<const char*, const char*> kItems[] = {
-      {"[1]", "Tx2d Robots"},      {"[2]", "S.C.A.R Tanks"},    {"[3]", "3b7 Fighter Jets"},
-      {"[4]", "Tss Missle Launchers"}, {"[5]", "M16 Machine Guns"}, {"[6]", "Trs8-1 Robots"},
+      {"[1]", "Tx2d Robots"},           {"[2]", "S.C.A.R Tanks"},    {"[3]", "3b7 Fighter Jets"},
+      {"[4]", "Tss Missle Launchers"},  {"[5]", "M16 Machine Guns"}, {"[6]", "Trs8-1 Robots"},
       {"[7]", "Gas Grenade Launchers"}, {"[q]", "Leave the store"}};
   for (const auto& [key, name] : kItems) {
     bool found = false;
     for (const std::string& line : storeLines) {
-      found = found || (line.find(key) != std::string::npos && line.find(name) != std::string::npos);
+      found =
+          found || (line.find(key) != std::string::npos && line.find(name) != std::string::npos);
     }
     EXPECT_TRUE(found) << key << " " << name << " not on one line";
   }
   for (int level = 1; level <= 3; ++level) {
-    const std::string base = VisibleText(ReadFile(kKitDir / ("base" + std::to_string(level) + ".ans")));
+    const std::string base =
+        VisibleText(ReadFile(kKitDir / ("base" + std::to_string(level) + ".ans")));
     for (const char* key : {"[m] Maps", "[s] Status", "[u] Upgrade", "[b] Store", "[a] Attack",
                             "[g] Save and quit"}) {
       EXPECT_NE(base.find(key), std::string::npos) << "base" << level << ": " << key;

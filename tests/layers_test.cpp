@@ -23,6 +23,7 @@ namespace {
 const std::filesystem::path kSourceDir = GRAVLOK_SOURCE_DIR;
 
 // Calls of the system and the C library that only the platform makes.
+// clang-format off
 const char* const kSystemCalls[] = {
     "open",      "openat",   "close",    "read",      "write",     "pread",     "pwrite",
     "lseek",     "ftruncate", "fsync",   "fdatasync", "rename",    "unlink",    "stat",
@@ -35,14 +36,15 @@ const char* const kSystemCalls[] = {
     "isatty",    "time",     "gettimeofday", "clock_gettime", "localtime_r", "socket",
     "connect",   "accept",   "exit",     "_exit",     "abort",     "system",
 };
+// clang-format on
 
 // Names of the platform's services and state, which the door wraps.
-const char* const kPlatformNames[] = {"gClock", "gLine", "gKeyboard", "gPresenter", "LocalScreen",
-                                      "errno"};
+const char* const kPlatformNames[] = {"gClock",     "gLine",       "gKeyboard",
+                                      "gPresenter", "LocalScreen", "errno"};
 
 // Standard headers that reach the system past the door.
-const char* const kSystemHeaders[] = {"cerrno",     "csignal", "cstdio",   "fstream", "filesystem",
-                                      "iostream",   "thread",  "chrono",   "ctime"};
+const char* const kSystemHeaders[] = {"cerrno",   "csignal", "cstdio", "fstream", "filesystem",
+                                      "iostream", "thread",  "chrono", "ctime"};
 
 // The whole content of a file, or an empty text when it cannot be read.
 std::string ReadSource(const std::filesystem::path& path) {
@@ -132,7 +134,8 @@ std::vector<Token> Tokens(const std::string& code) {
 // of the standard library's files, streams, threads and clocks.
 bool SystemHeader(const std::string& name) {
   return name.find(".h") != std::string::npos ||
-         std::find(std::begin(kSystemHeaders), std::end(kSystemHeaders), name) != std::end(kSystemHeaders);
+         std::find(std::begin(kSystemHeaders), std::end(kSystemHeaders), name) !=
+             std::end(kSystemHeaders);
 }
 
 // What a game source uses past the door's public header, one finding a line.
@@ -141,16 +144,19 @@ std::vector<std::string> GameFindings(const std::string& source) {
   for (const std::string& inc : Includes(CodeOnly(source, /*keepLiterals=*/true))) {
     const std::string name = inc.substr(1, inc.size() - 2);
     if (inc[0] == '"') {
-      if (name != "door/door.h" && name.rfind("game/", 0) != 0) findings.push_back("includes " + inc);
+      if (name != "door/door.h" && name.rfind("game/", 0) != 0)
+        findings.push_back("includes " + inc);
     } else if (SystemHeader(name)) {
       findings.push_back("includes " + inc);
     }
   }
   for (const Token& t : Tokens(CodeOnly(source))) {
     if (t.member) continue;
-    if (t.call && std::find(std::begin(kSystemCalls), std::end(kSystemCalls), t.name) != std::end(kSystemCalls))
+    if (t.call && std::find(std::begin(kSystemCalls), std::end(kSystemCalls), t.name) !=
+                      std::end(kSystemCalls))
       findings.push_back("calls " + t.name);
-    if (std::find(std::begin(kPlatformNames), std::end(kPlatformNames), t.name) != std::end(kPlatformNames))
+    if (std::find(std::begin(kPlatformNames), std::end(kPlatformNames), t.name) !=
+        std::end(kPlatformNames))
       findings.push_back("names " + t.name);
   }
   return findings;
@@ -160,11 +166,13 @@ std::vector<std::string> GameFindings(const std::string& source) {
 std::vector<std::string> SystemFindings(const std::string& source) {
   std::vector<std::string> findings;
   for (const std::string& inc : Includes(CodeOnly(source, /*keepLiterals=*/true))) {
-    if (inc[0] == '<' && SystemHeader(inc.substr(1, inc.size() - 2))) findings.push_back("includes " + inc);
+    if (inc[0] == '<' && SystemHeader(inc.substr(1, inc.size() - 2)))
+      findings.push_back("includes " + inc);
   }
   for (const Token& t : Tokens(CodeOnly(source))) {
     if (!t.member && t.call &&
-        std::find(std::begin(kSystemCalls), std::end(kSystemCalls), t.name) != std::end(kSystemCalls))
+        std::find(std::begin(kSystemCalls), std::end(kSystemCalls), t.name) !=
+            std::end(kSystemCalls))
       findings.push_back("calls " + t.name);
   }
   return findings;
@@ -191,10 +199,12 @@ std::string Joined(const std::vector<std::string>& lines) {
 // only door files of its own layer or a lower one; a higher layer reaches
 // down, and where a lower one must call up, the higher one registers a hook.
 enum Layer { kCodec, kPlatform, kBase, kConsole, kSysop, kSession, kApi };
-const char* const kLayerNames[] = {"codec", "platform", "base", "console", "sysop", "session", "api"};
+const char* const kLayerNames[] = {"codec", "platform", "base", "console",
+                                   "sysop", "session",  "api"};
 
 // The folders of the layers. The lines are a folder of the platform's own;
 // the public header and what stands behind it are door/ itself.
+// clang-format off
 const std::map<std::string, Layer> kLayerFolders = {
     {"door/codec", kCodec},         // pure translators: bytes in, events out
     {"door/platform", kPlatform},   // the stand-ins for DOS, the FOSSIL driver, the keyboard and the screen
@@ -205,6 +215,7 @@ const std::map<std::string, Layer> kLayerFolders = {
     {"door/session", kSession},     // the start-up and the drop file
     {"door", kApi},                 // the door's public face
 };
+// clang-format on
 
 // The layer of a door file, read from its folder; none for a folder that is no layer.
 std::optional<Layer> LayerOf(const std::string& file) {
@@ -221,14 +232,16 @@ using Tree = std::set<std::string>;
 std::string IncludedFile(const Tree& tree, const std::string& file, const std::string& inc) {
   const std::filesystem::path name = inc.substr(1, inc.size() - 2);
   if (inc[0] == '"') {
-    const std::string beside = (std::filesystem::path(file).parent_path() / name).lexically_normal().generic_string();
+    const std::string beside =
+        (std::filesystem::path(file).parent_path() / name).lexically_normal().generic_string();
     if (tree.count(beside) != 0) return beside;
   }
   return name.lexically_normal().generic_string();
 }
 
 // The includes of a door file that run the wrong way or reach a file with no layer.
-std::vector<std::string> LayerFindings(const Tree& tree, const std::string& file, const std::string& source) {
+std::vector<std::string> LayerFindings(const Tree& tree, const std::string& file,
+                                       const std::string& source) {
   std::vector<std::string> findings;
   const std::optional<Layer> own = LayerOf(file);
   if (!own) return {file + " has no layer"};
@@ -239,7 +252,8 @@ std::vector<std::string> LayerFindings(const Tree& tree, const std::string& file
     if (!target) {
       findings.push_back(file + " includes " + name + ", which has no layer");
     } else if (*target > *own) {
-      findings.push_back(file + " (" + kLayerNames[*own] + ") includes " + name + " (" + kLayerNames[*target] + ")");
+      findings.push_back(file + " (" + kLayerNames[*own] + ") includes " + name + " (" +
+                         kLayerNames[*target] + ")");
     }
   }
   return findings;
@@ -291,7 +305,8 @@ TEST(LayersTest, SystemCheckFindsHeadersAndCallsOfTheSystem) {
       {"#include <string>\n#include <array>\n#include \"door/platform/dosfile.h\"\n", ""},
       {"#include <unistd.h>\n", "includes <unistd.h>"},
       {"#include <fstream>\nstd::ifstream in(path);\n", "includes <fstream>"},
-      {"#include <filesystem>\nbool there = std::filesystem::exists(path);\n", "includes <filesystem>"},
+      {"#include <filesystem>\nbool there = std::filesystem::exists(path);\n",
+       "includes <filesystem>"},
       {"#include <cstdio>\n", "includes <cstdio>"},
       {"int fd = ::open(path, 0);\n", "calls open"},
       {"f.Close();\nreader->read(buf);\n", ""},
@@ -334,9 +349,11 @@ TEST(LayersTest, OnlyThePlatformCallsTheSystem) {
 // with no layer, and a file of its own with no layer are found; includes
 // down, within a layer, of the standard library and in comments pass.
 TEST(LayersTest, LayerCheckFindsIncludesThatRunTheWrongWay) {
+  // clang-format off
   const Tree tree = {"door/codec/k.h",    "door/platform/p.h", "door/platform/lines/l.h", "door/base/t.h",
                      "door/console/o.cpp", "door/console/o.h",  "door/sysop/s.h",          "door/session/u.h",
                      "door/door.h",        "door/extra/x.h"};
+  // clang-format on
   struct Case {
     const char* file;
     const char* source;
@@ -355,18 +372,21 @@ TEST(LayersTest, LayerCheckFindsIncludesThatRunTheWrongWay) {
        "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
       {"door/sysop/s.cpp", "#include \"door/session/u.h\"\n",
        "door/sysop/s.cpp (sysop) includes door/session/u.h (session)"},
-      {"door/session/u.cpp", "#include \"door/door.h\"\n", "door/session/u.cpp (session) includes door/door.h (api)"},
+      {"door/session/u.cpp", "#include \"door/door.h\"\n",
+       "door/session/u.cpp (session) includes door/door.h (api)"},
       {"door/door.cpp", "#include \"door/session/u.h\"\n#include \"door/console/o.h\"\n", ""},
       // The codec is below everything: it includes no other layer.
       {"door/codec/k.cpp", "#include \"door/platform/p.h\"\n",
        "door/codec/k.cpp (codec) includes door/platform/p.h (platform)"},
       // The lines are the platform's own folder: they and the platform include each other.
-      {"door/platform/lines/l.cpp", "#include \"door/platform/p.h\"\n#include \"door/codec/k.h\"\n", ""},
+      {"door/platform/lines/l.cpp", "#include \"door/platform/p.h\"\n#include \"door/codec/k.h\"\n",
+       ""},
       {"door/platform/p.cpp", "#include \"door/platform/lines/l.h\"\n", ""},
       {"door/platform/lines/l.cpp", "#include \"door/base/t.h\"\n",
        "door/platform/lines/l.cpp (platform) includes door/base/t.h (base)"},
       {"door/extra/new.cpp", "#include \"door/platform/p.h\"\n", "door/extra/new.cpp has no layer"},
-      {"door/console/more/new.cpp", "#include \"door/platform/p.h\"\n", "door/console/more/new.cpp has no layer"},
+      {"door/console/more/new.cpp", "#include \"door/platform/p.h\"\n",
+       "door/console/more/new.cpp has no layer"},
       // The compiler finds these too: from the top of the tree in <>, and
       // beside the including file first in "".
       {"door/console/o.cpp", "#include <door/sysop/s.h>\n",
@@ -379,7 +399,8 @@ TEST(LayersTest, LayerCheckFindsIncludesThatRunTheWrongWay) {
        "door/platform/lines/l.cpp (platform) includes door/console/o.h (console)"},
       {"door/console/o.cpp", "#include \"door/console/../sysop/s.h\"\n",
        "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
-      {"door/console/o.cpp", "#include \"o.h\"\n#include \"../../door/platform/p.h\"\n#include <string>\n", ""},
+      {"door/console/o.cpp",
+       "#include \"o.h\"\n#include \"../../door/platform/p.h\"\n#include <string>\n", ""},
       {"door/console/o.cpp", "  #  include \"door/sysop/s.h\"\n",
        "door/console/o.cpp (console) includes door/sysop/s.h (sysop)"},
       {"door/console/o.cpp", "#include\t<door/sysop/s.h>\n",
@@ -404,9 +425,11 @@ TEST(LayersTest, DoorFoldersBuildOnEachOtherOneWay) {
     if (ext == ".cpp" || ext == ".h")
       files.insert(std::filesystem::relative(entry.path(), kSourceDir).generic_string());
   }
-  for (const std::string& file : files) EXPECT_EQ(Joined(LayerFindings(files, file, ReadSource(kSourceDir / file))), "");
+  for (const std::string& file : files)
+    EXPECT_EQ(Joined(LayerFindings(files, file, ReadSource(kSourceDir / file))), "");
   for (const auto& [folder, layer] : kLayerFolders)
-    EXPECT_TRUE(std::filesystem::is_directory(kSourceDir / folder)) << folder << " is gone: drop its row";
+    EXPECT_TRUE(std::filesystem::is_directory(kSourceDir / folder))
+        << folder << " is gone: drop its row";
 }
 
 // The public header, with everything it includes in turn, reaches no header
@@ -422,20 +445,23 @@ TEST(LayersTest, PublicHeaderReachesNoPlatformHeader) {
     const std::string file = open.back();
     open.pop_back();
     if (!reached.insert(file).second) continue;
-    for (const std::string& inc : Includes(CodeOnly(ReadSource(kSourceDir / file), /*keepLiterals=*/true))) {
+    for (const std::string& inc :
+         Includes(CodeOnly(ReadSource(kSourceDir / file), /*keepLiterals=*/true))) {
       const std::string name = IncludedFile(files, file, inc);
       if (files.count(name) != 0) open.push_back(name);
     }
   }
   EXPECT_GT(reached.size(), 2u);
-  for (const std::string& file : reached) EXPECT_NE(LayerOf(file), kPlatform) << "door/door.h reaches " << file;
+  for (const std::string& file : reached)
+    EXPECT_NE(LayerOf(file), kPlatform) << "door/door.h reaches " << file;
 }
 
 // The codec's translators keep no state of the program: their compiled
 // objects hold no object in a writable section, only code and constant tables
 // (read-only, also where the loader relocates them).
 TEST(LayersTest, CodecHoldsNoGlobals) {
-  const std::filesystem::path objects = std::filesystem::path(GRAVLOK_BUILD_DIR) / "CMakeFiles/gravlok_door.dir/door/codec";
+  const std::filesystem::path objects =
+      std::filesystem::path(GRAVLOK_BUILD_DIR) / "CMakeFiles/gravlok_door.dir/door/codec";
   static const std::regex writable(R"( O (\.data|\.bss|\.tbss|\.tdata)(\.|\s))");
   int seen = 0;
   for (const auto& entry : std::filesystem::directory_iterator(objects)) {
@@ -447,8 +473,10 @@ TEST(LayersTest, CodecHoldsNoGlobals) {
     char line[1024];
     while (std::fgets(line, sizeof line, dump) != nullptr) {
       const std::string row = line;
-      if (row.find(".data.rel.ro") != std::string::npos || row.find("DW.ref.") != std::string::npos) continue;
-      if (row.find("__asan") != std::string::npos || row.find("__ubsan") != std::string::npos) continue;
+      if (row.find(".data.rel.ro") != std::string::npos || row.find("DW.ref.") != std::string::npos)
+        continue;
+      if (row.find("__asan") != std::string::npos || row.find("__ubsan") != std::string::npos)
+        continue;
       EXPECT_FALSE(std::regex_search(row, writable)) << entry.path() << ": " << row;
     }
     ASSERT_EQ(pclose(dump), 0) << command;

@@ -39,7 +39,8 @@ Typed TypeLineOnScreen(const std::string& typed, const std::string& echo, uint16
     Door.LocalMode = false;
     Door.TimeLeft = 60;
     result = InputLine(echo, mode, maxlen);
-  }), 0);
+  }),
+            0);
   return {result, h.world.sent, h.Row(1)};
 }
 
@@ -114,7 +115,8 @@ TEST(LineInput, EveryCodeByItsClass) {
   for (int c = 0; c < 256; ++c) {
     if (c == 8 || c == 13 || c == 16 || c == 127) continue;
     typed.push_back(static_cast<char>(c));
-    if (c == 7 || c == 10 || c == 11 || c == 12 || (c >= 29 && c <= 126)) ordinary.push_back(static_cast<char>(c));
+    if (c == 7 || c == 10 || c == 11 || c == 12 || (c >= 29 && c <= 126))
+      ordinary.push_back(static_cast<char>(c));
   }
   auto [result, sent] = TypeLine(typed + "\r", "", 0, 254);
   EXPECT_EQ(result, ordinary);
@@ -138,7 +140,10 @@ void TimeLine() {
 
 TEST(LineInput, HotkeysAndSysopKeysNeverReachTheLine) {
   DoorHarness h;
-  h.world.Caller("a\x14" "b", 500);
+  h.world.Caller(
+      "a\x14"
+      "b",
+      500);
   h.world.SysopExtended(72, 2000);  // cursor up on the local keyboard
   h.world.Caller("c\r", 3000);
   std::string result;
@@ -148,7 +153,8 @@ TEST(LineInput, HotkeysAndSysopKeysNeverReachTheLine) {
     Console.UserKeys[0] = {"\x14", TimeLine};
     Console.UserKeysOn = true;
     result = InputLine("", 0, 20);
-  }), 0);
+  }),
+            0);
   EXPECT_EQ(result, "abc");
   EXPECT_EQ(h.world.sent, "a\r\nT!\r\nbc\r\n");
 }
@@ -166,7 +172,8 @@ TEST(LineInput, LocalModeEchoesOnTheLocalScreenOnly) {
     result = InputLine("", 0, 3);
     row = LocalScreen.row;
     bells = LocalScreen.bells - before;
-  }), 0);
+  }),
+            0);
   EXPECT_EQ(bells, 1u);  // the "!" beyond the limit, on the local speaker
   EXPECT_EQ(result, "Zex");
   EXPECT_EQ(h.world.sent, "");

@@ -49,10 +49,13 @@ struct LineCase {
 // A socket end as the child's standard input and output.
 void StartOnStdioSocket(DoorProcess& d, const GameFolder& g, ConnectedEnds& e) {
   int door = e.door;
-  d.StartWithLine(g.h.dir, g.program, [door] {
-    ::dup2(door, 0);
-    ::dup2(door, 1);
-  }, e.peer);
+  d.StartWithLine(
+      g.h.dir, g.program,
+      [door] {
+        ::dup2(door, 0);
+        ::dup2(door, 1);
+      },
+      e.peer);
   e.CloseDoor();
   e.peer = -1;  // the process object has it now
 }
@@ -136,7 +139,8 @@ void ExpectTheEndOfAHangup(const HangupCase& c, void (DoorProcess::*end)()) {
   GameFolder g;
   if (c.moment == Moment::kLongScreen) {
     std::string big;
-    while (big.size() < (2u << 20)) big += "\x1b[1;33;44m\xdb\xb2\xb1 WELCOME TO THE TEST \xb0\x1b[0m\r\n";
+    while (big.size() < (2u << 20))
+      big += "\x1b[1;33;44m\xdb\xb2\xb1 WELCOME TO THE TEST \xb0\x1b[0m\r\n";
     g.h.WriteFile("welcome.ans", big);
   }
   const std::string player = DoorSys{}.name + ".dat";
@@ -145,7 +149,8 @@ void ExpectTheEndOfAHangup(const HangupCase& c, void (DoorProcess::*end)()) {
   DoorProcess d;
   d.realTime = c.moment == Moment::kPause;  // the welcome's six seconds, in real time
   ASSERT_NO_FATAL_FAILURE(c.line->start(d, g, ends));
-  ASSERT_TRUE(d.WaitFor(c.moment == Moment::kKeyWait ? kQuestion : "WELCOME TO THE TEST")) << d.seen;
+  ASSERT_TRUE(d.WaitFor(c.moment == Moment::kKeyWait ? kQuestion : "WELCOME TO THE TEST"))
+      << d.seen;
   auto t0 = SteadyClock::now();
   (d.*end)();
   EXPECT_EQ(d.Finish(5000), 1);
@@ -239,7 +244,8 @@ int64_t CpuMsOf(pid_t pid) {
 TEST(StalledCaller, CostsNoCpuAndEndsWithCodeSeven) {
   GameFolder g;
   std::string big;
-  while (big.size() < (4u << 20)) big += "\x1b[1;36;40m\xb0\xb1\xb2\xdb WELCOME TO THE TEST \xdb\xb2\xb1\xb0\r\n";
+  while (big.size() < (4u << 20))
+    big += "\x1b[1;36;40m\xb0\xb1\xb2\xdb WELCOME TO THE TEST \xdb\xb2\xb1\xb0\r\n";
   g.h.WriteFile("welcome.ans", big);
   SocketPair s;
   int small = 4096;
@@ -307,7 +313,8 @@ TEST(TelnetCaller, NegotiationsNeverBecomeKeysOrBytesInAFile) {
   DoorProcess d;
   StartOnDescriptor(d, g, t, "socket");
   ASSERT_TRUE(d.WaitFor(B({kIac, kWill, 1, kIac, kWill, 3}))) << d.seen;
-  d.Send(B({kIac, kDo, 1, kIac, kDo, 3, kIac, kWill, 31, kIac, kWill, 24, kIac, kSb, 31, 0, 80, 0}));
+  d.Send(
+      B({kIac, kDo, 1, kIac, kDo, 3, kIac, kWill, 31, kIac, kWill, 24, kIac, kSb, 31, 0, 80, 0}));
   d.Send(B({24, kIac, kSe}));
   ASSERT_TRUE(d.WaitFor(kQuestion)) << d.seen;
   // The door's refusals may come in the middle of the screen's line.
@@ -333,7 +340,8 @@ TEST(TelnetCaller, NegotiationsNeverBecomeKeysOrBytesInAFile) {
   EXPECT_NE(lands.find("\r\nSam\r\n"), std::string::npos) << lands;
   for (const char* file : {"Zoe.dat", "lands.dat", "list.dat"})
     for (char c : g.h.ReadFile(file))
-      EXPECT_TRUE(c == '\r' || c == '\n' || (c >= ' ' && c < 127)) << file << " holds byte " << int(uint8_t(c));
+      EXPECT_TRUE(c == '\r' || c == '\n' || (c >= ' ' && c < 127))
+          << file << " holds byte " << int(uint8_t(c));
 }
 
 // The kinds of line that speak telnet: those of every line above, and fd:N

@@ -65,8 +65,8 @@ std::vector<std::string> OneByOne(const std::string& s) {
 
 // What Debian's telnet client sends at connect after the door's offers, and a
 // window-size report.
-const std::string kClientHello = B({kIac, kDo, kEcho, kIac, kDo, kSga, kIac, kWill, 31, kIac,
-                                    kWill, 32, kIac, kWill, 24, kIac, kWill, 39});
+const std::string kClientHello = B({kIac, kDo, kEcho, kIac, kDo, kSga, kIac, kWill, 31, kIac, kWill,
+                                    32, kIac, kWill, 24, kIac, kWill, 39});
 const std::string kWindowSize = B({kIac, kSb, 31, 0, 80, 0, 24, kIac, kSe});
 
 TEST(Telnet, NegotiationsAndCommandsNeverReachTheGame) {
@@ -75,6 +75,7 @@ TEST(Telnet, NegotiationsAndCommandsNeverReachTheGame) {
     bool offer;
     std::vector<std::string> chunks;
     std::string data, reply;
+    // clang-format off
   } cases[] = {
       {"plain bytes pass", false, {"abc\x1b[A"}, "abc\x1b[A", ""},
       {"IAC IAC is one 255", false, {B({'a', kIac, kIac, 'b'})}, B({'a', 255, 'b'}), ""},
@@ -116,6 +117,7 @@ TEST(Telnet, NegotiationsAndCommandsNeverReachTheGame) {
        {B({kIac, kDo, 24, kIac, kDo, 24, kIac, kWill, kEcho, kIac, kWill, kEcho})}, "",
        B({kIac, kWont, 24, kIac, kWont, 24, kIac, kDont, kEcho, kIac, kDont, kEcho})},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Telnet t(c.offer);
     t.Start();
@@ -260,8 +262,9 @@ bool Carrier(DescriptorLine& line) { return (line.Status() & kStatusCarrier) != 
 
 // Send a block of the game's bytes through the line, and what it holds back.
 void Write(DescriptorLine& line, const std::string& s) {
-  EXPECT_EQ(line.WriteBlock(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint16_t>(s.size())),
-            s.size());
+  EXPECT_EQ(
+      line.WriteBlock(reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint16_t>(s.size())),
+      s.size());
   line.Push();
 }
 
@@ -348,7 +351,8 @@ TEST_F(LineKinds, TelnetSocketOffersCharacterMode) {
   auto line = MakeLine("socket:" + std::to_string(s.door));
   ASSERT_EQ(line->Initialise(0x04, 0), kFossilSignature);
   EXPECT_EQ(Drain(s.peer), B({kIac, kWill, kEcho, kIac, kWill, kSga}));
-  Put(s.peer, B({kIac, kDo, kEcho, kIac, kDo, kSga}) + "y" + kWindowSize + "\r" + std::string(1, '\0'));
+  Put(s.peer,
+      B({kIac, kDo, kEcho, kIac, kDo, kSga}) + "y" + kWindowSize + "\r" + std::string(1, '\0'));
   EXPECT_EQ(ReadLine(*line, 2), "y\r");
   EXPECT_EQ(Drain(s.peer), "");
   EXPECT_TRUE(line->Transmit(255));
@@ -362,7 +366,8 @@ TEST_F(LineKinds, TelnetSocketOffersCharacterMode) {
 TEST_F(LineKinds, StandardIoOnASocket) {
   TcpPair t;
   SocketPair s;
-  for (const ConnectedEnds* e : {static_cast<const ConnectedEnds*>(&t), static_cast<const ConnectedEnds*>(&s)}) {
+  for (const ConnectedEnds* e :
+       {static_cast<const ConnectedEnds*>(&t), static_cast<const ConnectedEnds*>(&s)}) {
     DescriptorLine line(StdioLineKind(e->door, e->door, /*raw=*/false));
     ASSERT_EQ(line.Initialise(0x1C, 0), kFossilSignature);
     EXPECT_EQ(Drain(e->peer), "");
@@ -404,7 +409,8 @@ TEST_F(LineKinds, ListensForTheFirstCaller) {
   int caller = ConnectLoopback(port);
   ASSERT_GE(caller, 0);
   ASSERT_EQ(line->Initialise(0x1C, 0), kFossilSignature);
-  EXPECT_NE(LocalScreen.RowText(1).find("Waiting for a caller on 127.0.0.1 port"), std::string::npos);
+  EXPECT_NE(LocalScreen.RowText(1).find("Waiting for a caller on 127.0.0.1 port"),
+            std::string::npos);
   EXPECT_EQ(Drain(caller), B({kIac, kWill, kEcho, kIac, kWill, kSga}));
   EXPECT_LT(ConnectLoopback(port), 0);
   ::close(caller);
@@ -416,7 +422,8 @@ TEST_F(LineKinds, WaitForACallerEndsOnAHangupSignal) {
   auto line = MakeLine("listen:127.0.0.1:" + std::to_string(FreePort()));
   NoteHangup();
   EXPECT_EQ(line->Initialise(0x1C, 0), 0);
-  EXPECT_NE(LocalScreen.RowText(2).find("no caller came"), std::string::npos) << LocalScreen.RowText(2);
+  EXPECT_NE(LocalScreen.RowText(2).find("no caller came"), std::string::npos)
+      << LocalScreen.RowText(2);
 }
 
 // The answers of a serial driver, set by the test.
@@ -489,7 +496,9 @@ TEST_F(LineKinds, WaitForAnEmptySerialQueueSleeps) {
   auto took = [&] {
     auto t0 = std::chrono::steady_clock::now();
     clock.Wait(1000, /*wantWrite=*/true);
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() -
+                                                                 t0)
+        .count();
   };
   int64_t draining = took();
   fakeQueueEmpty = true;

@@ -24,7 +24,8 @@ TextScreen Labelled(int cursorRow, const std::string& tag = "row") {
     for (int c = 1; c <= 80; ++c) s.At(c, r) = Cell{' ', 0x70};
   std::string status[] = {" STATUS TOP", " STATUS BOTTOM"};
   for (int i = 0; i < 2; ++i)
-    for (size_t c = 0; c < status[i].size(); ++c) s.At(static_cast<int>(c) + 1, 24 + i).ch = static_cast<uint8_t>(status[i][c]);
+    for (size_t c = 0; c < status[i].size(); ++c)
+      s.At(static_cast<int>(c) + 1, 24 + i).ch = static_cast<uint8_t>(status[i][c]);
   s.GotoXY(7, cursorRow);
   return s;
 }
@@ -34,17 +35,18 @@ struct Terminal {
   int cols = 80, rows = 25;
   long room = -1;  // bytes it takes before it is full; -1: no limit
   std::string got;
-  TtyPresenter presenter{[this](std::string_view s) -> long {
-                           size_t n = room < 0 ? s.size() : std::min<size_t>(s.size(), static_cast<size_t>(room));
-                           if (room >= 0) room -= static_cast<long>(n);
-                           got.append(s.substr(0, n));
-                           return static_cast<long>(n);
-                         },
-                         [this](int& c, int& r) {
-                           c = cols;
-                           r = rows;
-                           return true;
-                         }};
+  TtyPresenter presenter{
+      [this](std::string_view s) -> long {
+        size_t n = room < 0 ? s.size() : std::min<size_t>(s.size(), static_cast<size_t>(room));
+        if (room >= 0) room -= static_cast<long>(n);
+        got.append(s.substr(0, n));
+        return static_cast<long>(n);
+      },
+      [this](int& c, int& r) {
+        c = cols;
+        r = rows;
+        return true;
+      }};
 };
 
 TEST(LocalScreenSizes, WhatEachTerminalShows) {
@@ -86,8 +88,9 @@ TEST(LocalScreenSizes, WhatEachTerminalShows) {
     if (c.cols >= 80) {
       // The cursor is where the picture has it; the status rows keep their colours.
       EXPECT_EQ(shown[0].cursorCol, 7);
-      EXPECT_EQ(shown[0].text[shown[0].cursorRow - 1].substr(0, 4 + std::to_string(c.cursorRow).size()),
-                "row " + std::to_string(c.cursorRow));
+      EXPECT_EQ(
+          shown[0].text[shown[0].cursorRow - 1].substr(0, 4 + std::to_string(c.cursorRow).size()),
+          "row " + std::to_string(c.cursorRow));
       int statusRow = c.rows >= 25 ? 24 : c.rows - 1;
       EXPECT_EQ(shown[0].attrs[statusRow - 1][40], 0x70);
     }
@@ -142,7 +145,8 @@ TEST(LocalScreenStall, RedrawsDroppedThenTheWholePictureAgain) {
   ASSERT_EQ(shown.size(), 1u);
   for (int r = 1; r <= 25; ++r) {
     EXPECT_EQ(shown[0].text[r - 1], LocalRowGlyphs(last, r)) << "row " << r;
-    for (int c = 1; c <= 80; ++c) EXPECT_EQ(shown[0].attrs[r - 1][c - 1], last.At(c, r).attr & 0x7F);
+    for (int c = 1; c <= 80; ++c)
+      EXPECT_EQ(shown[0].attrs[r - 1][c - 1], last.At(c, r).attr & 0x7F);
   }
   // The whole picture was sent again, not only what changed: also the status rows.
   EXPECT_NE(t.got.find("STATUS TOP", stalledAt), std::string::npos);
@@ -158,8 +162,11 @@ TEST(LocalScreenFarewell, CursorBelowThePictureWithoutScrolling) {
     int cursorRow;      // where the terminal's cursor is left
     std::string first;  // the terminal's first row then
   };
-  const Case cases[] = {{25, false, 24, "row 1"}, {26, true, 26, "row 1"}, {50, true, 26, "row 1"},
-                        {25, true, 25, "row 1"}, {24, true, 24, "row 2"}};
+  const Case cases[] = {{25, false, 24, "row 1"},
+                        {26, true, 26, "row 1"},
+                        {50, true, 26, "row 1"},
+                        {25, true, 25, "row 1"},
+                        {24, true, 24, "row 2"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rows) + (c.status ? " rows, status line" : " rows"));
     Terminal t;
@@ -171,7 +178,8 @@ TEST(LocalScreenFarewell, CursorBelowThePictureWithoutScrolling) {
     t.presenter.Present(s);
     t.presenter.Finish();
     t.presenter.Flush();
-    EXPECT_EQ(t.presenter.FarewellNow(), t.got.substr(t.got.size() - t.presenter.FarewellNow().size()));
+    EXPECT_EQ(t.presenter.FarewellNow(),
+              t.got.substr(t.got.size() - t.presenter.FarewellNow().size()));
     // A shell's next line would start on the cursor's row.
     auto shown = VtRender("utf8", 80, c.rows, t.got + "$ ");
     ASSERT_EQ(shown.size(), 1u);

@@ -37,7 +37,8 @@ struct KitFolder {
 };
 
 // A whole short call on pipes with a LOCALTTY: the question, "y", "g"; the exit code.
-int ShortCall(const KitFolder& game, const std::string& localtty, const std::string& errorPath = "") {
+int ShortCall(const KitFolder& game, const std::string& localtty,
+              const std::string& errorPath = "") {
   DoorProcess door;
   door.localtty = localtty;
   door.errorPath = errorPath;
@@ -67,7 +68,8 @@ struct SysopPty {
   ~SysopPty() {
     if (master >= 0) ::close(master);
   }
-  // Read what the door painted until text has come after position from; false when it does not in time.
+  // Read what the door painted until text has come after position from; false when it does not in
+  // time.
   bool WaitFor(const std::string& text, size_t from = 0, int ms = 20000) {
     auto end = SteadyClock::now() + std::chrono::milliseconds(ms);
     while (got.find(text, from) == std::string::npos) {
@@ -93,12 +95,15 @@ struct SysopPty {
           if (shown.back().Row(r).find(text) != std::string::npos) return true;
       if (LeftMs(end) == 0) {
         if (!shown.empty())
-          for (int r = 1; r <= rows; ++r) ADD_FAILURE() << "row " << r << ": " << shown.back().Row(r);
+          for (int r = 1; r <= rows; ++r)
+            ADD_FAILURE() << "row " << r << ": " << shown.back().Row(r);
         return false;
       }
     }
   }
-  void Type(const std::string& keys) const { ASSERT_EQ(::write(master, keys.data(), keys.size()), (ssize_t)keys.size()); }
+  void Type(const std::string& keys) const {
+    ASSERT_EQ(::write(master, keys.data(), keys.size()), (ssize_t)keys.size());
+  }
 };
 
 TEST(Localtty, SecondTerminalWhileTheCallerIsOnASocket) {
@@ -117,7 +122,9 @@ TEST(Localtty, SecondTerminalWhileTheCallerIsOnASocket) {
   sysop.Type("\x1bOQ");
   ASSERT_TRUE(sysop.WaitFor("BBS Name:", mark));
   mark = sysop.got.size();
-  sysop.Type("\x1b" "d\x1b[13~");
+  sysop.Type(
+      "\x1b"
+      "d\x1b[13~");
   ASSERT_TRUE(sysop.WaitFor("OFF]", mark));
   auto shown = VtRender("utf8", 80, 24, sysop.got);
   ASSERT_FALSE(shown.empty());
@@ -125,11 +132,15 @@ TEST(Localtty, SecondTerminalWhileTheCallerIsOnASocket) {
   EXPECT_NE(shown.back().Row(23).find("Program started on:"), std::string::npos);
   EXPECT_NE(shown.back().Row(24).find("[Snoop OFF]"), std::string::npos);
   mark = sysop.got.size();
-  sysop.Type("\x1b" "d\x1bOP");
+  sysop.Type(
+      "\x1b"
+      "d\x1bOP");
   ASSERT_TRUE(sysop.WaitFor("Security:", mark));
 
   // A chat both ways; the sysop's Esc ends it.
-  sysop.Type("\x1b" "c");
+  sysop.Type(
+      "\x1b"
+      "c");
   ASSERT_TRUE(door.WaitFor("SYSOP Breaking In For Chat"));
   int os = door.Count("o");
   sysop.Type("hello");
@@ -181,7 +192,8 @@ TEST(Localtty, TerminalNobodyReadsHoldsNothing) {
   sysop.Drain(1500);
   auto shown = VtRender("utf8", 80, 25, sysop.got);
   ASSERT_FALSE(shown.empty());
-  EXPECT_NE(shown.back().Row(24).find("Dave of Springfield"), std::string::npos) << shown.back().Row(24);
+  EXPECT_NE(shown.back().Row(24).find("Dave of Springfield"), std::string::npos)
+      << shown.back().Row(24);
   EXPECT_EQ(shown.back().Row(1).find("Have you ever"), std::string::npos);
   // Stop reading again; the caller hangs up in the middle of the stall.
   door.Send("s");
@@ -250,7 +262,8 @@ TEST(Localtty, ResizeOfTheDoorsOwnTerminal) {
   auto shown = VtRender("utf8", 80, 24, sysop.got.substr(mark));
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back().Row(1), kQuestion);
-  EXPECT_NE(shown.back().Row(23).find("Dave of Springfield"), std::string::npos) << shown.back().Row(23);
+  EXPECT_NE(shown.back().Row(23).find("Dave of Springfield"), std::string::npos)
+      << shown.back().Row(23);
   EXPECT_NE(shown.back().Row(24).find("Security:"), std::string::npos) << shown.back().Row(24);
   sysop.Type("y");
   sysop.WaitShown("If Gravlok Crashes", 80, 24);
@@ -272,7 +285,8 @@ TEST(Localtty, TheCallersOwnTerminalIsRefused) {
   ASSERT_TRUE(door.WaitFor("If Gravlok Crashes"));
   door.Send("g");
   EXPECT_EQ(door.Finish(), 0);
-  EXPECT_NE(game.h.ReadFile("stderr.txt").find("LOCALTTY=" + caller.path + ": the caller's line is on it"),
+  EXPECT_NE(game.h.ReadFile("stderr.txt")
+                .find("LOCALTTY=" + caller.path + ": the caller's line is on it"),
             std::string::npos);
   for (const char* local : {"\x1b[?25", "Program started on", "Normal termination"})
     EXPECT_EQ(door.seen.find(local), std::string::npos) << local;

@@ -433,14 +433,16 @@ TEST(NewGame, RefusedWhileANodePlays) {
     OtherNode node(h, "BOB");
     ASSERT_TRUE(node.held);
     EXPECT_EQ(h.RunCommand({"--new-game", "--yes"}), kCommandFailed);
-    EXPECT_NE(h.shellErr.find("a node plays the game now: nothing changed"), std::string::npos) << h.shellErr;
+    EXPECT_NE(h.shellErr.find("a node plays the game now: nothing changed"), std::string::npos)
+        << h.shellErr;
     auto now = Folder(h);
     now.erase("inplay.lck");
     auto was = before;
     was.erase("inplay.lck");
     EXPECT_EQ(now, was);
     EXPECT_EQ(h.RunCommand({"--remove", "Ghost"}), kCommandFailed);
-    EXPECT_NE(h.shellErr.find("BOB plays on a node now: nothing changed"), std::string::npos) << h.shellErr;
+    EXPECT_NE(h.shellErr.find("BOB plays on a node now: nothing changed"), std::string::npos)
+        << h.shellErr;
     EXPECT_TRUE(h.Exists("BOB.dat"));
     EXPECT_EQ(h.RunCommand({"--remove", "DAVE"}), 0) << h.shellErr;
     EXPECT_FALSE(h.Exists("DAVE.dat"));

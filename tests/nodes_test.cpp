@@ -51,7 +51,8 @@ Holdings WithGas(Holdings h) {
   if (after.money != before.money) return ::testing::AssertionFailure() << "money " << after.money;
   for (int k = 0; k < kUnits; ++k) {
     const int loss = before.units[k] - after.units[k];
-    if (loss < 0 || loss > max) return ::testing::AssertionFailure() << "unit " << k << " lost " << loss;
+    if (loss < 0 || loss > max)
+      return ::testing::AssertionFailure() << "unit " << k << " lost " << loss;
   }
   return ::testing::AssertionSuccess();
 }
@@ -98,9 +99,11 @@ TEST_P(TwoNodes, DefenderOnlineAndAttackerBothKeepTheirChanges) {
   DoorHarness& h = g.h;
   h.WriteFile("store.ans", "STORE\r\n");
   for (const char* screen : {"war.ans", "win.ans", "loose.ans"}) h.WriteFile(screen, "SCREEN\r\n");
-  h.WriteFile("lands.dat", CrLf({"2", "North", "Blaze", "East", "Raven", "South", "", "West", "", "Mid", ""}));
+  h.WriteFile("lands.dat",
+              CrLf({"2", "North", "Blaze", "East", "Raven", "South", "", "West", "", "Mid", ""}));
   h.WriteFile("list.dat", "Dave\r\nEve\r\n");
-  Lines dave = {"Blaze", "land1", "1", "0", "0", "10000", "t"}, eve = {"Raven", "land2", "1", "0", "0", "10000", "t"};
+  Lines dave = {"Blaze", "land1", "1", "0", "0", "10000", "t"},
+        eve = {"Raven", "land2", "1", "0", "0", "10000", "t"};
   for (int k = 0; k < kUnits; ++k) {
     dave.push_back("9");
     eve.push_back("9");
@@ -143,7 +146,8 @@ TEST_P(TwoNodes, DefenderOnlineAndAttackerBothKeepTheirChanges) {
       // follows "The Battle Begins!" is cleared.
       attacker.d.Send("2");
       ASSERT_TRUE(attacker.d.WaitFor("The Battle Begins!")) << attacker.d.seen;
-      ASSERT_TRUE(attacker.d.WaitFor("\x0c", 30000, attacker.d.Count("\x0c") + 1)) << attacker.d.seen;
+      ASSERT_TRUE(attacker.d.WaitFor("\x0c", 30000, attacker.d.Count("\x0c") + 1))
+          << attacker.d.seen;
       defender.d.Send("g");
       ASSERT_TRUE(attacker.d.WaitFor(kMenuMark, 30000, 3)) << attacker.d.seen;
       daveAfterBattle = Read(h, "Dave");

@@ -140,12 +140,13 @@ TEST_F(OutputTest, ColorCodeOfInlineDigits) {
 struct InlineCase {
   std::string text;
   bool ansi;
-  std::string wantSent;   // after the write's own colour sequence
-  std::string wantRow;    // local row 1
+  std::string wantSent;  // after the write's own colour sequence
+  std::string wantRow;   // local row 1
 };
 
 TEST_F(OutputTest, InlineCodesExpandOrVanish) {
   const std::string e0 = Esc("[0;1;33;40m");
+  // clang-format off
   const InlineCase cases[] = {
       {"A\x0b[E0B", false, "AB", "AB"},
       {"A\x0b[E0B", true, "A" + e0 + "B", "AB"},
@@ -158,6 +159,7 @@ TEST_F(OutputTest, InlineCodesExpandOrVanish) {
       {"X\x0b\x0b[ZZ[E0Y", false, "XY", "XY"},
       {"X\x0b\x0b[ZZ[E0Y", true, "X" + e0 + "Y", "XY"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::string own;
     Call(c.ansi, [&] {
@@ -280,8 +282,8 @@ struct CursorToCase {
 
 TEST_F(OutputTest, CursorToOnlyInsideTheScreenAndInAnsiMode) {
   const CursorToCase cases[] = {
-      {23, 1, true, true},   {25, 80, true, true}, {26, 1, true, false},
-      {1, 81, true, false},  {5, 5, false, false}, {-1, 5, true, false},
+      {23, 1, true, true},  {25, 80, true, true}, {26, 1, true, false},
+      {1, 81, true, false}, {5, 5, false, false}, {-1, 5, true, false},
   };
   for (const auto& c : cases) {
     Call(c.ansi, [&] {
@@ -567,7 +569,8 @@ TEST(OutputWrap, WrapNearTheBottomScrollsAboveTheStatusLine) {
     SendString(std::string(80, 'a') + std::string(80, 'b') + std::string(72, 'c'));
     EXPECT_EQ(LocalScreen.row, 23);
     EXPECT_EQ(LocalScreen.col, 73);
-  }), 0);
+  }),
+            0);
   EXPECT_EQ(h.Row(21), std::string(80, 'a'));
   EXPECT_EQ(h.Row(22), std::string(80, 'b'));
   EXPECT_EQ(h.Row(23), std::string(72, 'c'));

@@ -149,9 +149,7 @@ class MindChangingPeer {
         case 3:
           if (b == kIac) state_ = 4;
           break;
-        default:
-          state_ = b == kSe ? 0 : 3;
-          break;
+        default: state_ = b == kSe ? 0 : 3; break;
       }
     }
     return out;

@@ -40,7 +40,9 @@ struct Pipe {
     if (fd[1] >= 0) ::close(fd[1]);
     fd[1] = -1;
   }
-  void Put(const std::string& s) const { ASSERT_EQ(::write(fd[1], s.data(), s.size()), (ssize_t)s.size()); }
+  void Put(const std::string& s) const {
+    ASSERT_EQ(::write(fd[1], s.data(), s.size()), (ssize_t)s.size());
+  }
 };
 
 // A pseudo-terminal pair; the slave is the terminal under test.
@@ -62,7 +64,9 @@ struct Pty {
     if (master >= 0) ::close(master);
     master = -1;
   }
-  void Type(const std::string& s) const { ASSERT_EQ(::write(master, s.data(), s.size()), (ssize_t)s.size()); }
+  void Type(const std::string& s) const {
+    ASSERT_EQ(::write(master, s.data(), s.size()), (ssize_t)s.size());
+  }
 };
 
 // Block until fd is readable (at most two seconds): a pty passes bytes on a little later.
@@ -90,6 +94,7 @@ TEST_F(StdioLineTest, PortOpensOnlyWhenBothDescriptorsAreUsable) {
     int inFd, outFd;
     uint8_t function;
     uint16_t expected;
+    // clang-format off
   } cases[] = {
       {in.fd[0], out.fd[1], 0x1C, kFossilSignature},
       {in.fd[0], out.fd[1], 0x04, kFossilSignature},
@@ -99,6 +104,7 @@ TEST_F(StdioLineTest, PortOpensOnlyWhenBothDescriptorsAreUsable) {
       {closed, out.fd[1], 0x1C, 0},               // no input at all
       {in.fd[0], closed, 0x04, 0},                // no output at all
   };
+  // clang-format on
   for (const Case& c : cases) {
     DescriptorLine line(StdioLineKind(c.inFd, c.outFd, false));
     EXPECT_EQ(line.Initialise(c.function, 0), c.expected) << c.inFd << " " << c.outFd;
@@ -489,6 +495,7 @@ TEST(KeyDecoder, TurnsTerminalKeysIntoPcKeys) {
     std::vector<Piece> pieces;
     int64_t waitMs;  // fake time after the last piece
     V keys;
+    // clang-format off
   } cases[] = {
       {"plain keys", {{0, "aZ\r"}}, 0, {'a', 'Z', 13}},
       {"Backspace sends DEL", {{0, "\x7f"}}, 0, {8}},
@@ -540,6 +547,7 @@ TEST(KeyDecoder, TurnsTerminalKeysIntoPcKeys) {
       {"a broken UTF-8 character", {{0, "\xe2\x95y"}}, 0, {'y'}},
       {"an overlong sequence is dropped whole", {{0, "\x1b[11111111111111111111~q"}}, 0, {'q'}},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(Decode(c.pieces, c.waitMs), c.keys) << c.what;
 }
 

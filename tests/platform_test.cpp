@@ -139,11 +139,13 @@ TEST_F(FileTest, NumberLines) {
     int16_t value;
     bool ok;
   };
+  // clang-format off
   const Case cases[] = {
       {"-100\r\n", -100, true},  {"  \t42 rest\r\n", 42, true}, {"\r\n7\r\n", 7, true},
       {"32767\r\n", 32767, true}, {"-32768\r\n", -32768, true}, {"32768\r\n", 0, false},
       {"12a\r\n", 0, false},     {"-\r\n", 0, false},          {"", 0, true},
   };
+  // clang-format on
   for (const auto& c : cases) {
     h.WriteFile("n.txt", c.text);
     TextReader f;

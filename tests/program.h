@@ -53,7 +53,8 @@ inline void SpeedUpClock() {
 
 // Milliseconds left until a deadline (0 when it has passed).
 inline int LeftMs(SteadyClock::time_point end) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now()).count();
+  auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(end - SteadyClock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -100,12 +101,15 @@ class DoorProcess {
     int sv[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
     fossil_ = false;
-    StartWithLine(dir, program, [&] {
-      int null = ::open("/dev/null", O_RDWR);
-      ::dup2(null, 0);
-      ::dup2(null, 1);
-      ::dup2(sv[1], fd);  // the copy stays open across exec
-    }, sv[0]);
+    StartWithLine(
+        dir, program,
+        [&] {
+          int null = ::open("/dev/null", O_RDWR);
+          ::dup2(null, 0);
+          ::dup2(null, 1);
+          ::dup2(sv[1], fd);  // the copy stays open across exec
+        },
+        sv[0]);
     ::close(sv[1]);
   }
 
@@ -185,32 +189,35 @@ class DoorProcess {
     int report[2];
     ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
     fossil_ = false;
-    Spawn(dir, "", [&] {
-      int tty = ::open(name.c_str(), O_RDWR);
-      pid_t job = ::fork();
-      if (job == 0) {
-        ::setpgid(0, 0);
-        sigset_t ttou;
-        sigemptyset(&ttou);
-        sigaddset(&ttou, SIGTTOU);
-        ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
-        ::tcsetpgrp(tty, ::getpid());
-        ::sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
-        ::dup2(tty, 0);
-        ::dup2(tty, 1);
-        return;  // the job goes on to run the program
-      }
-      ::setpgid(job, job);
-      [[maybe_unused]] ssize_t w = ::write(report[1], &job, sizeof job);
-      for (;;) {
-        int status = 0;
-        if (::waitpid(job, &status, WUNTRACED | WCONTINUED) < 0) ::_exit(125);
-        char event = WIFSTOPPED(status) ? 'S' : WIFCONTINUED(status) ? 'C' : 0;
-        if (event == 0)
-          ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
-        w = ::write(report[1], &event, 1);
-      }
-    }, program);
+    Spawn(
+        dir, "",
+        [&] {
+          int tty = ::open(name.c_str(), O_RDWR);
+          pid_t job = ::fork();
+          if (job == 0) {
+            ::setpgid(0, 0);
+            sigset_t ttou;
+            sigemptyset(&ttou);
+            sigaddset(&ttou, SIGTTOU);
+            ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
+            ::tcsetpgrp(tty, ::getpid());
+            ::sigprocmask(SIG_UNBLOCK, &ttou, nullptr);
+            ::dup2(tty, 0);
+            ::dup2(tty, 1);
+            return;  // the job goes on to run the program
+          }
+          ::setpgid(job, job);
+          [[maybe_unused]] ssize_t w = ::write(report[1], &job, sizeof job);
+          for (;;) {
+            int status = 0;
+            if (::waitpid(job, &status, WUNTRACED | WCONTINUED) < 0) ::_exit(125);
+            char event = WIFSTOPPED(status) ? 'S' : WIFCONTINUED(status) ? 'C' : 0;
+            if (event == 0)
+              ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+            w = ::write(report[1], &event, 1);
+          }
+        },
+        program);
     ::close(report[1]);
     events_ = report[0];
     ASSERT_EQ(::read(events_, &doorPid_, sizeof doorPid_), static_cast<ssize_t>(sizeof doorPid_));
@@ -295,11 +302,11 @@ class DoorProcess {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }
 
-  std::string seen;  // every byte the caller received
+  std::string seen;               // every byte the caller received
   std::vector<std::string> args;  // the program's arguments after its path
-  std::string fossil = "stdio";  // FOSSIL for the program, unless it runs in local mode
-  bool realTime = false;         // the program's clock is not sped up
-  rusage usage{};                // the program's resources, once Finish saw it end
+  std::string fossil = "stdio";   // FOSSIL for the program, unless it runs in local mode
+  bool realTime = false;          // the program's clock is not sped up
+  rusage usage{};                 // the program's resources, once Finish saw it end
 
   // The CPU time the program used, in milliseconds (after Finish).
   int64_t CpuMs() const {
@@ -307,9 +314,9 @@ class DoorProcess {
     return ms(usage.ru_utime) + ms(usage.ru_stime);
   }
   long fileSizeLimit = -1;  // the child's limit on the size of a file it writes (bytes; -1: none)
-  std::string localtty;    // LOCALTTY for the program (unset when empty)
+  std::string localtty;     // LOCALTTY for the program (unset when empty)
   std::string locale = "C.UTF-8";  // LC_ALL for the program: the sysop's terminal's locale
-  std::string errorPath;   // where the program's standard error goes (inherited when empty)
+  std::string errorPath;           // where the program's standard error goes (inherited when empty)
 
  private:
   // Start the program in the folder, in a session of its own (no terminal of
@@ -470,7 +477,8 @@ inline void PlayToTheMenuAndOut(DoorProcess& d, const GameFolder& g) {
   d.Send("g");
   EXPECT_EQ(d.Finish(), 0) << d.seen;
   const std::string clear = "\x1b[2J";
-  EXPECT_TRUE(d.seen.size() >= clear.size() && d.seen.compare(d.seen.size() - clear.size(), clear.size(), clear) == 0)
+  EXPECT_TRUE(d.seen.size() >= clear.size() &&
+              d.seen.compare(d.seen.size() - clear.size(), clear.size(), clear) == 0)
       << d.seen.substr(d.seen.size() > 40 ? d.seen.size() - 40 : 0);
   EXPECT_EQ(g.Lines(DoorSys{}.name + ".dat"), 15);
 }

@@ -68,7 +68,8 @@ std::vector<Lines> Screens(const std::string& sent) {
   std::vector<Lines> screens;
   for (size_t ff = plain.find('\f'); ff != std::string::npos;) {
     const size_t next = plain.find('\f', ff + 1);
-    screens.push_back(SplitCrLf(plain.substr(ff + 1, next == std::string::npos ? std::string::npos : next - ff - 1)));
+    screens.push_back(SplitCrLf(
+        plain.substr(ff + 1, next == std::string::npos ? std::string::npos : next - ff - 1)));
     ff = next;
   }
   return screens;
@@ -100,8 +101,13 @@ struct Player {
   std::string name;
 
   std::string Text() const {
-    Lines lines = {alias, land, std::to_string(level), std::to_string(points), std::to_string(days),
-                   std::to_string(money), std::string(1, gift)};
+    Lines lines = {alias,
+                   land,
+                   std::to_string(level),
+                   std::to_string(points),
+                   std::to_string(days),
+                   std::to_string(money),
+                   std::string(1, gift)};
     for (int16_t u : units) lines.push_back(std::to_string(u));
     lines.push_back(name);
     return CrLf(lines);
@@ -223,8 +229,8 @@ class Call {
     return code;
   }
 
-  std::string sent;             // what this call sent the caller
-  std::vector<Lines> screens;   // the same, as screens
+  std::string sent;            // what this call sent the caller
+  std::vector<Lines> screens;  // the same, as screens
 
  private:
   DoorHarness& h_;
@@ -238,6 +244,7 @@ struct Caller {
   std::vector<int> claims;
 };
 
+// clang-format off
 const Caller kCallers[] = {
     {"Ann", "Vixen", {3}},
     {"Bob", "Bob", {1}},  // alias and BBS name alike
@@ -245,6 +252,7 @@ const Caller kCallers[] = {
     {"Dee", "Nova", {3, 1, 2}},  // two taken lands first
     {"Eli", "Tor", {4}},
 };
+// clang-format on
 
 // The claim screen as the caller sees it: lands, then owners, then the prompt.
 Lines ClaimScreen(const GameModel& g) {
@@ -294,7 +302,8 @@ void Enrol(DoorHarness& h, GameModel& g, const Caller& c) {
   while (first < call.screens.size() && call.screens[first] != claimScreen) ++first;
   ASSERT_LT(first, call.screens.size()) << call.sent;
   ASSERT_GT(call.screens.size(), first + want.size()) << call.sent;
-  const std::vector<Lines> got(call.screens.begin() + first, call.screens.begin() + first + want.size());
+  const std::vector<Lines> got(call.screens.begin() + first,
+                               call.screens.begin() + first + want.size());
   EXPECT_EQ(want, got);
   // Before the claim: the question, then the one-word question and the alias prompt.
   ASSERT_GE(first, 1u);
@@ -360,24 +369,38 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
     P("Ann").money = 0;
     ExpectFolder(h, g);
     EXPECT_EQ((Lines{"Sold!", kNoCash}), OneLiners(call.screens, storeTexts));
-    EXPECT_NE(std::string::npos, call.sent.find("Upgrading Your Base To Level 2 Will Cost $20,000"));
+    EXPECT_NE(std::string::npos,
+              call.sent.find("Upgrading Your Base To Level 2 Will Cost $20,000"));
     EXPECT_NE(std::string::npos, call.sent.find(kNotEnough));
     EXPECT_EQ(std::string::npos, call.sent.find("Upgrade To Level 2? (y/n)"));
   }
   {
     SCOPED_TRACE("Bob buys down to 100 dollars, reads his status, finds his own realm");
     Call call(h, g, "Bob");
-    call.Keys({"y", "b", "2", "3", "5", "4", "4", "7", "7", "7", "7", "1", "q", "s", "x", "a", "2", "2", "3", "g"});
+    call.Keys({"y", "b", "2", "3", "5", "4", "4", "7", "7", "7",
+               "7", "1", "q", "s", "x", "a", "2", "2", "3", "g"});
     EXPECT_EQ(0, call.Run());
     P("Bob").money = 100;
     P("Bob").units = {1, 1, 1, 2, 1, 0, 3};
     ExpectFolder(h, g);
-    EXPECT_EQ((Lines{"Sold!", "Sold!", "Sold!", "Sold!", "Sold!", "Sold!", "Sold!", "Sold!", kNoCash, kNoCash}),
+    EXPECT_EQ((Lines{"Sold!", "Sold!", "Sold!", "Sold!", "Sold!", "Sold!", "Sold!", "Sold!",
+                     kNoCash, kNoCash}),
               OneLiners(call.screens, storeTexts));
-    const Lines status = {"Alias: Bob", "Ruler Of: Land Group 1", "Days Survived: ", "0", "Base Level: 1",
-                          "Tx2d Robots: 5", "S.C.A.R Tanks: 1", "3b7 Fighter Jets: 1", "Tss Missle Launchers: 2",
-                          "M16 Machine Guns: 10", "Gas Grenade Launchers: 3", "", "Hit [ANY KEY] To Continue..."};
-    EXPECT_NE(call.screens.end(), std::find(call.screens.begin(), call.screens.end(), status)) << call.sent;
+    const Lines status = {"Alias: Bob",
+                          "Ruler Of: Land Group 1",
+                          "Days Survived: ",
+                          "0",
+                          "Base Level: 1",
+                          "Tx2d Robots: 5",
+                          "S.C.A.R Tanks: 1",
+                          "3b7 Fighter Jets: 1",
+                          "Tss Missle Launchers: 2",
+                          "M16 Machine Guns: 10",
+                          "Gas Grenade Launchers: 3",
+                          "",
+                          "Hit [ANY KEY] To Continue..."};
+    EXPECT_NE(call.screens.end(), std::find(call.screens.begin(), call.screens.end(), status))
+        << call.sent;
     // Realm 2 is Bob's own list line, and his alias is spelled like it.
     EXPECT_NE(call.screens.end(),
               std::find(call.screens.begin(), call.screens.end(), Lines{"You OWN That Land!"}));
@@ -415,8 +438,10 @@ TEST_F(ScenarioTest, PlayersBuyUpgradeAndAttackEachOther) {
     P("Dee").money = 0;
     P("Dee").units[1] = 1;
     ExpectFolder(h, g);
-    EXPECT_NE(call.screens.end(), std::find(call.screens.begin(), call.screens.end(), Lines{"Upgraded!"}));
-    EXPECT_NE(call.screens.end(), std::find(call.screens.begin(), call.screens.end(), Lines{kNotEnough}));
+    EXPECT_NE(call.screens.end(),
+              std::find(call.screens.begin(), call.screens.end(), Lines{"Upgraded!"}));
+    EXPECT_NE(call.screens.end(),
+              std::find(call.screens.begin(), call.screens.end(), Lines{kNotEnough}));
     EXPECT_NE(std::string::npos, call.sent.find("Base Level 2"));
   }
   {

@@ -91,10 +91,12 @@ TEST(StartupCommandLine, DropPathAndUtf8Switches) {
     DoorHarness h;
     std::string path;
     bool utf8 = !c.utf8;
-    h.RunMain([&] {
-      path = Door.DropPath;
-      utf8 = Door.Utf8Caller;
-    }, c.args);
+    h.RunMain(
+        [&] {
+          path = Door.DropPath;
+          utf8 = Door.Utf8Caller;
+        },
+        c.args);
     std::string what = c.args.empty() ? "" : c.args[0];
     EXPECT_EQ(path, c.path) << what;
     EXPECT_EQ(utf8, c.utf8) << what;
@@ -150,8 +152,8 @@ TEST(StartupEnvironment, KvDebugTurnsTheLogOnInAnyCase) {
 }
 
 TEST(StartupEnvironment, OutbuffOnlyOnMeansOn) {
-  const std::pair<const char*, bool> cases[] = {
-      {"on", true}, {"ON", true}, {"On", true}, {"YES", false}, {"", false}, {"ONX", false}};
+  const std::pair<const char*, bool> cases[] = {{"on", true},   {"ON", true}, {"On", true},
+                                                {"YES", false}, {"", false},  {"ONX", false}};
   for (const auto& [value, expected] : cases) {
     DoorHarness h;
     h.world.env["OUTBUFF"] = value;
@@ -205,7 +207,8 @@ TEST(StartupEnvironment, DirectoryErrorShowsThePathLogsItAndWaits) {
     EXPECT_EQ(h.Row(2), path);
     EXPECT_EQ(LocalScreen.At(1, 1).attr, 0x0F);
     EXPECT_EQ(LocalScreen.At(1, 2).attr, 0x0A);
-    const Lines want = c.logged ? Lines{"GetEnvironment Begin", "Error Locating : " + path} : Lines{};
+    const Lines want =
+        c.logged ? Lines{"GetEnvironment Begin", "Error Locating : " + path} : Lines{};
     EXPECT_EQ(DebugMessages(h.ReadFile("DEBUG001.KVD")), want);
   }
 }
@@ -243,15 +246,16 @@ TEST(StartupValues, InitREDodiSetsEveryStartValue) {
     Sysop.ExplodeDelay = 7;
     Door.TimeLeft = 99;
     Console.LastMinuteStamp = Console.LastSlot = 3;
-    Door.AnsiMode = Sysop.StatusLineOn = Console.FossilActive = Console.ExtendedKey = Console.SysopKeysOn =
-        Console.UserKeysOn = true;
+    Door.AnsiMode = Sysop.StatusLineOn = Console.FossilActive = Console.ExtendedKey =
+        Console.SysopKeysOn = Console.UserKeysOn = true;
     Door.LocalMode = Console.Snoop = false;
     Console.CurBack = 4, Console.CurFore = 2, Console.CurBlink = 1;
     Door.ComPort = 3;
     Console.InactivityLimit = Console.InactivityLeft = 9;
     Door.StartDate = "";
     Door.StartTime = "";
-    Door.ExitHook = Door.LowTimeHook = Door.MinuteHook = Door.TickHook = Console.IdleProc = OtherHook;
+    Door.ExitHook = Door.LowTimeHook = Door.MinuteHook = Door.TickHook = Console.IdleProc =
+        OtherHook;
     ExitProc = OtherHook;
     gClock->Pause(61000);
 
@@ -268,8 +272,8 @@ TEST(StartupValues, InitREDodiSetsEveryStartValue) {
     EXPECT_EQ(Door.TimeLeft, 5);
     EXPECT_EQ(Console.LastMinuteStamp, 0);
     EXPECT_EQ(Console.LastSlot, 0);
-    EXPECT_FALSE(Door.AnsiMode || Sysop.StatusLineOn || Console.FossilActive || Console.ExtendedKey ||
-                 Console.SysopKeysOn || Console.UserKeysOn);
+    EXPECT_FALSE(Door.AnsiMode || Sysop.StatusLineOn || Console.FossilActive ||
+                 Console.ExtendedKey || Console.SysopKeysOn || Console.UserKeysOn);
     EXPECT_TRUE(Door.LocalMode && Console.Snoop);
     EXPECT_EQ(Console.CurBack, 0);
     EXPECT_EQ(Console.CurFore, 15);
@@ -279,7 +283,8 @@ TEST(StartupValues, InitREDodiSetsEveryStartValue) {
     EXPECT_EQ(Console.InactivityLeft, 5);
     EXPECT_EQ(Door.StartDate, "12-22-26");
     EXPECT_EQ(Door.StartTime, "10:01:31");
-    for (Hook hook : {Door.ExitHook, Door.LowTimeHook, Door.MinuteHook, Door.TickHook}) EXPECT_EQ(hook, &NoHook);
+    for (Hook hook : {Door.ExitHook, Door.LowTimeHook, Door.MinuteHook, Door.TickHook})
+      EXPECT_EQ(hook, &NoHook);
     EXPECT_EQ(Console.IdleProc, &TimeSlice);
     EXPECT_EQ(ExitProc, &DoorExitProc);
     EXPECT_EQ(Door.SavedExitProc, &OtherHook);

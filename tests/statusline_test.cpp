@@ -39,7 +39,8 @@ class StatusLineTest : public ::testing::Test {
   }
   void TearDown() override { LocalScreenSeen = true; }
   // Draws page 4 holding the given texts; returns its two rows, trailing blanks removed.
-  std::pair<std::string, std::string> DrawTexts(const std::string& top, const std::string& bottom = "") {
+  std::pair<std::string, std::string> DrawTexts(const std::string& top,
+                                                const std::string& bottom = "") {
     Sysop.StatusTopLines[3] = top;
     Sysop.StatusBottomLines[3] = bottom;
     Sysop.StatusPage = 4;
@@ -88,8 +89,10 @@ TEST_F(StatusLineTest, PagesOneAndTwoForACaller) {
   Door.BbsName = "the BIG bbs";
   Door.SysopName = "jane o'hara-smith";
   BuildStatusPages();
-  EXPECT_EQ(Sysop.StatusTopLines[0], "John Doe of New York, Ny at ~B" + std::string(30, ' ') + "[Line 001]");
-  EXPECT_EQ(Sysop.StatusBottomLines[0], "Security: ~S  Time : ~R     ~A              " + std::string(8, ' ') + "Gravlok V1.0");
+  EXPECT_EQ(Sysop.StatusTopLines[0],
+            "John Doe of New York, Ny at ~B" + std::string(30, ' ') + "[Line 001]");
+  EXPECT_EQ(Sysop.StatusBottomLines[0],
+            "Security: ~S  Time : ~R     ~A              " + std::string(8, ' ') + "Gravlok V1.0");
   EXPECT_EQ(Sysop.StatusTopLines[1], "BBS Name:   The Big Bbs");
   EXPECT_EQ(Sysop.StatusBottomLines[1], "Sysop Name: Jane O'hara-Smith");
 }
@@ -98,6 +101,7 @@ TEST_F(StatusLineTest, PageOneWithLongNamesLosesTheLineNumber) {
   struct Case {
     std::string name, location, ending;
   };
+  // clang-format off
   const Case cases[] = {
       {std::string(20, 'A'), std::string(30, 'B'), "bb at ~B[Line 001]"},       // 50: no padding
       {std::string(20, 'A'), std::string(29, 'B'), "bb at ~B [Line 001]"},      // 49: one space
@@ -105,6 +109,7 @@ TEST_F(StatusLineTest, PageOneWithLongNamesLosesTheLineNumber) {
       {std::string(35, 'A'), std::string(34, 'B'), "bbbbbbbbbb at ~"},          // "[Line" wholly lost
       {std::string(35, 'A'), std::string(255, 'B'), std::string(15, 'b')},     // count far below 1
   };
+  // clang-format on
   for (const Case& c : cases) {
     Door.UserName = c.name;
     Door.UserLocation = c.location;
@@ -112,14 +117,16 @@ TEST_F(StatusLineTest, PageOneWithLongNamesLosesTheLineNumber) {
     const std::string& top = Sysop.StatusTopLines[0];
     ASSERT_LE(top.size(), 78u);
     ASSERT_GE(top.size(), c.ending.size());
-    EXPECT_EQ(top.substr(top.size() - c.ending.size()), c.ending) << c.name.size() << "+" << c.location.size();
+    EXPECT_EQ(top.substr(top.size() - c.ending.size()), c.ending)
+        << c.name.size() << "+" << c.location.size();
   }
 }
 
 TEST_F(StatusLineTest, EmptyProgramNameEndsInTwentySpaces) {
   Door.ProgramName = "";
   BuildStatusPages();
-  EXPECT_EQ(Sysop.StatusBottomLines[0], "Security: ~S  Time : ~R     ~A              " + std::string(20, ' '));
+  EXPECT_EQ(Sysop.StatusBottomLines[0],
+            "Security: ~S  Time : ~R     ~A              " + std::string(20, ' '));
   EXPECT_EQ(Sysop.StatusBottomLines[0].size(), 64u);
   Door.ProgramName = "Gravlok V1.0        ";  // trailing spaces removed before aligning
   BuildStatusPages();
@@ -196,8 +203,10 @@ TEST_F(StatusLineTest, PageOneAsDrawn) {
   Door.ProgramName = "Gravlok V1.0";
   BuildStatusPages();
   SelectStatusPage(1);
-  EXPECT_EQ(BarText(24), "John Doe of New York, Ny at 2400 Bps  " + std::string(30, ' ') + "[Line 001]");
-  EXPECT_EQ(Trim(BarText(25)), "Security: 10     Time : 60 Min       [ANSI]" + std::string(14 + 8, ' ') + "Gravlok V1.0");
+  EXPECT_EQ(BarText(24),
+            "John Doe of New York, Ny at 2400 Bps  " + std::string(30, ' ') + "[Line 001]");
+  EXPECT_EQ(Trim(BarText(25)), "Security: 10     Time : 60 Min       [ANSI]" +
+                                   std::string(14 + 8, ' ') + "Gravlok V1.0");
   for (int r = 24; r <= 25; ++r)
     for (int c = 1; c <= 80; ++c) EXPECT_EQ(LocalScreen.At(c, r).attr, 0x70) << c << "," << r;
   EXPECT_EQ(LocalScreen.At(1, 24).ch, ' ');
@@ -210,9 +219,12 @@ TEST_F(StatusLineTest, PageThreeShowsTimesAndSnoop) {
   for (bool snoop : {true, false}) {
     Console.Snoop = snoop;
     SelectStatusPage(3);
-    EXPECT_EQ(Trim(BarText(24)), "Program started on: 12-22-26 at 09:58   Current Time : 10:00   60 Min   Left");
-    EXPECT_EQ(Trim(BarText(25)), std::string("Flags:  A:[        ]  B:[        ]  C:[        ]  D:[        ]   [Snoop ") +
-                                     (snoop ? "ON]" : "OFF]"));
+    EXPECT_EQ(Trim(BarText(24)),
+              "Program started on: 12-22-26 at 09:58   Current Time : 10:00   60 Min   Left");
+    EXPECT_EQ(
+        Trim(BarText(25)),
+        std::string("Flags:  A:[        ]  B:[        ]  C:[        ]  D:[        ]   [Snoop ") +
+            (snoop ? "ON]" : "OFF]"));
   }
   world.now_ms = 90 * 60 * 1000;  // an hour and a half later, the clock moves on
   DrawStatusLine();
@@ -264,7 +276,8 @@ TEST_F(StatusLineTest, DrawingKeepsTheCursorAndSendsNothing) {
 }
 
 TEST_F(StatusLineTest, CursorOnStatusRowScrollsTextUpFirst) {
-  for (int r = 1; r <= 23; ++r) WriteAt(1, static_cast<uint8_t>(r), 0x07, "row " + std::to_string(r));
+  for (int r = 1; r <= 23; ++r)
+    WriteAt(1, static_cast<uint8_t>(r), 0x07, "row " + std::to_string(r));
   for (int row : {24, 25}) {
     LocalScreen.GotoXY(7, row);
     WriteAt(1, 24, 0x07, "just written");
@@ -315,6 +328,7 @@ TEST_F(StatusLineTest, DoorInfoWindowCells) {
     std::string text;
     uint8_t attr;
   };
+  // clang-format off
   const Item items[] = {
       {3, 4, "User:", yellow},       {13, 4, "JOHN DOE", green},    {3, 5, "Location:", yellow},
       {13, 5, "NEW YORK", green},    {3, 6, "Baud:", yellow},       {3, 7, "Security:", yellow},
@@ -325,6 +339,7 @@ TEST_F(StatusLineTest, DoorInfoWindowCells) {
       {54, 8, "OFF", green},         {42, 9, "Exit Path:", yellow}, {54, 10, "09:58:07", green},
       {54, 11, "12-22-26", green},   {42, 12, "Node:", yellow},     {54, 12, "3", green},
   };
+  // clang-format on
   for (const Item& it : items) {
     EXPECT_EQ(Chars(s, it.c, it.r, static_cast<int>(it.text.size())), it.text) << it.text;
     for (int k = 0; k < static_cast<int>(it.text.size()); ++k)
@@ -348,7 +363,9 @@ TEST_F(StatusLineTest, DoorInfoWindowBaudWordAndDebugPause) {
     gClock = &clock;
     Door.BaudText = bc.baud;
     DoorInfoWindow();
-    EXPECT_EQ(Chars(clock.shots.back(), 13, 6, static_cast<int>(std::string(bc.shown).size())), bc.shown) << bc.baud;
+    EXPECT_EQ(Chars(clock.shots.back(), 13, 6, static_cast<int>(std::string(bc.shown).size())),
+              bc.shown)
+        << bc.baud;
   }
 
   world.now_ms = 0;
@@ -388,14 +405,18 @@ TEST(DoorInfoWindowNode, TheNodeTheDoorRunsAs) {
     DoorHarness h;
     h.WriteFile("DOOR.SYS", DoorSys{}.Text());
     SnapshotClock clock(h.world.clock);
-    h.RunMain([&] {
-      gClock = &clock;
-      GetDorinfo(Door.NodeNumber, "");
-    }, args);
+    h.RunMain(
+        [&] {
+          gClock = &clock;
+          GetDorinfo(Door.NodeNumber, "");
+        },
+        args);
     // The shot at the window's half second.
     auto at = std::find(clock.pauses.begin(), clock.pauses.end(), 500u);
     ASSERT_NE(at, clock.pauses.end());
-    EXPECT_EQ(Chars(clock.shots[static_cast<size_t>(at - clock.pauses.begin())], 54, 12, 4), node + " ") << node;
+    EXPECT_EQ(Chars(clock.shots[static_cast<size_t>(at - clock.pauses.begin())], 54, 12, 4),
+              node + " ")
+        << node;
   }
 }
 

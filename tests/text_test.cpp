@@ -62,7 +62,8 @@ TEST(Text, FirstWords) {
       {"one", 0, ""},
       {"", 3, ""},
   };
-  for (const auto& [text, n, want] : cases) EXPECT_EQ(FirstWords(text, n), want) << text << " " << n;
+  for (const auto& [text, n, want] : cases)
+    EXPECT_EQ(FirstWords(text, n), want) << text << " " << n;
 }
 
 TEST(Text, TrimTrailing) {
@@ -73,12 +74,14 @@ TEST(Text, TrimTrailing) {
 }
 
 TEST(Text, UpperCharMapsEveryByteOfCodePage437) {
+  // clang-format off
   const std::map<int, int> accented = {
       {0x81, 0x9A}, {0x82, 0x90}, {0x83, 0x41}, {0x84, 0x8E}, {0x85, 0x41}, {0x86, 0x8F},
       {0x87, 0x80}, {0x88, 0x45}, {0x89, 0x45}, {0x8A, 0x45}, {0x8B, 0x49}, {0x8C, 0x49},
       {0x8D, 0x49}, {0x91, 0x92}, {0x93, 0x4F}, {0x94, 0x99}, {0x95, 0x4F}, {0x96, 0x55},
       {0x97, 0x55}, {0x98, 0x59}, {0xA0, 0x41}, {0xA1, 0x49}, {0xA2, 0x4F}, {0xA3, 0x55},
       {0xA4, 0xA5}};
+  // clang-format on
   for (int b = 0; b < 256; ++b) {
     int want = b;
     if (b >= 'a' && b <= 'z') want = b - 32;
@@ -100,7 +103,10 @@ TEST(Text, LowerCharMapsEveryByteOfCodePage437) {
 
 TEST(Text, UpperTextAndProperName) {
   // CP437: c cedilla 87h / 80h, e acute 82h / 90h, a grave 85h.
-  EXPECT_EQ(UpperText("\x87" "a"), "\x80" "A");
+  EXPECT_EQ(UpperText("\x87"
+                      "a"),
+            "\x80"
+            "A");
   EXPECT_EQ(UpperText("\x82"), "\x90");
   EXPECT_EQ(UpperText("\x85"), "A");
   EXPECT_EQ(UpperText("on 1-2!"), "ON 1-2!");
@@ -109,7 +115,7 @@ TEST(Text, UpperTextAndProperName) {
       {"JOHN MCDONALD-SMITH", "John Mcdonald-Smith"},
       {"john mcdonald-smith", "John Mcdonald-Smith"},
       {"\x90L\x9A\x99", "\x90l\x81\x94"},  // E acute stays, U and O umlaut go small
-      {"\x82mile", "\x90mile"},              // a small e acute at the start goes capital
+      {"\x82mile", "\x90mile"},            // a small e acute at the start goes capital
       {"a  b", "A  B"},
       {"-x", "-X"},
       {"", ""},

@@ -26,7 +26,8 @@ class Utf8Test : public ::testing::Test {
  protected:
   // Runs body with a caller on the fake line, with /UTF8 when utf8; what the
   // caller was sent during body.
-  std::string Call(bool utf8, bool ansi, const std::function<void()>& body, bool statusLine = false) {
+  std::string Call(bool utf8, bool ansi, const std::function<void()>& body,
+                   bool statusLine = false) {
     std::string sent;
     h.RunMain(
         [&] {
@@ -67,10 +68,11 @@ TEST_F(Utf8Test, TheCallerGetsUnicodeAndTheLocalScreenKeepsCodePage437) {
   });
   EXPECT_EQ(sent, kGrey + kBox.utf8 + "═\b▒\b" + "\x1b[0;1;93;40m\a\b\r\n\x01\x7f");
   // Without the switch every byte goes as it is.
-  EXPECT_EQ(Call(false, false, [&] {
-              SendString(kBox.cp437);
-              SendChar('\xcd');
-            }),
+  EXPECT_EQ(Call(false, false,
+                 [&] {
+                   SendString(kBox.cp437);
+                   SendChar('\xcd');
+                 }),
             kBox.cp437 + "\xcd");
 }
 
@@ -140,12 +142,16 @@ TEST_F(Utf8Test, AClearScreenIsTheAnsiClearAndHome) {
   };
   for (const auto& c : cases) {
     std::string row1;
-    EXPECT_EQ(Call(c.utf8, c.ansi, [&] {
-                LocalScreen.GotoXY(5, 9);
-                LocalScreen.Write("old");
-                ClearScreen();
-                row1 = h.Row(9) + "|" + std::to_string(LocalScreen.col) + "," + std::to_string(LocalScreen.row);
-              }, c.statusLine),
+    EXPECT_EQ(Call(
+                  c.utf8, c.ansi,
+                  [&] {
+                    LocalScreen.GotoXY(5, 9);
+                    LocalScreen.Write("old");
+                    ClearScreen();
+                    row1 = h.Row(9) + "|" + std::to_string(LocalScreen.col) + "," +
+                           std::to_string(LocalScreen.row);
+                  },
+                  c.statusLine),
               c.sent)
         << c.utf8 << c.ansi << c.statusLine;
     EXPECT_EQ(row1, "|1,1") << c.utf8 << c.ansi << c.statusLine;
@@ -158,8 +164,27 @@ TEST_F(Utf8Test, TypedUtf8ArrivesAsCodePage437) {
   // continuation byte, a four-byte character, the no-break space, Ñ, an
   // Enter as CR LF, z.
   const std::string typed =
-      "é" "a" "€" "☺" "⌂" "\xc3" "b" "\xa9" "😀" "\u00a0" "Ñ" "\r\n" "z";
-  const std::string want = "\x82" "a" "b" "\xff" "\xa5" "\r" "z";
+      "é"
+      "a"
+      "€"
+      "☺"
+      "⌂"
+      "\xc3"
+      "b"
+      "\xa9"
+      "😀"
+      "\u00a0"
+      "Ñ"
+      "\r\n"
+      "z";
+  const std::string want =
+      "\x82"
+      "a"
+      "b"
+      "\xff"
+      "\xa5"
+      "\r"
+      "z";
   std::string keys;
   h.world.Caller(typed);
   Call(true, false, [&] {
@@ -280,8 +305,8 @@ TEST_F(Utf8Test, EveryKitScreenDrawsTheSamePictureOnAUtf8Terminal) {
   h.WriteFile("clear.utf8", stream(true, {"map1.ans", "base1.ans"}));
   h.WriteFile("second.utf8", stream(true, {"base1.ans"}));
   const std::string out = h.dir + "pyte.out";
-  int status = std::system((std::string(kPython) + " " GRAVLOK_TESTS_DIR "/pyte_screens.py " + h.dir +
-                            names + " > " + out + " 2>&1")
+  int status = std::system((std::string(kPython) + " " GRAVLOK_TESTS_DIR "/pyte_screens.py " +
+                            h.dir + names + " > " + out + " 2>&1")
                                .c_str());
   EXPECT_EQ(status, 0) << h.ReadFile("pyte.out");
   EXPECT_NE(h.ReadFile("pyte.out").find(" screens compared, 0 failures"), std::string::npos)

@@ -30,17 +30,18 @@ std::vector<std::string> LogMessages(const std::string& log) {
 TEST(VideoTest, StartUpFindsAColourScreenWithoutSnowOrMultitasker) {
   DoorHarness h;
   h.world.env["KV_DEBUG"] = "ON";
-  h.RunMain(
-      [] {
-        EXPECT_EQ(Console.AdapterSegment, 0xB800);
-        EXPECT_FALSE(Console.CheckSnow);
-      });
+  h.RunMain([] {
+    EXPECT_EQ(Console.AdapterSegment, 0xB800);
+    EXPECT_FALSE(Console.CheckSnow);
+  });
   std::vector<std::string> got = LogMessages(h.ReadFile("DEBUG001.KVD"));
+  // clang-format off
   const std::vector<std::string> want = {
       "InitVideo Begin",        "Get_Video_Mode Begin", "Get_Video_Mode End - 3",
       "EGAVGASystem Begin",     "VGA Detected",         "Color Video Detected",
       "InitVideo End",          "Detected DOS V7.10",
   };
+  // clang-format on
   // The detection's lines appear together and in this order.
   auto first = std::find(got.begin(), got.end(), want.front());
   ASSERT_NE(first, got.end());

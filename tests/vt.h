@@ -38,7 +38,8 @@ inline bool VtAvailable() {
 
 // Render bytes in a mode ("utf8" or "bbs") on a terminal of cols x rows; the
 // events are vt.py's ("show@N", "size=CxR@N"). The screens shown, the end last.
-inline std::vector<VtScreen> VtRender(const std::string& mode, int cols, int rows, const std::string& bytes,
+inline std::vector<VtScreen> VtRender(const std::string& mode, int cols, int rows,
+                                      const std::string& bytes,
                                       const std::vector<std::string>& events = {}) {
   char path[] = "/tmp/gravlok-vt-XXXXXX";
   int fd = ::mkstemp(path);

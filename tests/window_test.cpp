@@ -122,7 +122,12 @@ struct FrameCase {
 TEST_F(WindowTest, FrameShapesInSingleLine) {
   const std::string TL = "\xDA", TR = "\xBF", BL = "\xC0", BR = "\xD9", H = "\xC4", V = "\xB3";
   const FrameCase cases[] = {
-      {"normal", 10, 5, 14, 8, {TL + H + H + H + TR, V + "..." + V, V + "..." + V, BL + H + H + H + BR, "....."}},
+      {"normal",
+       10,
+       5,
+       14,
+       8,
+       {TL + H + H + H + TR, V + "..." + V, V + "..." + V, BL + H + H + H + BR, "....."}},
       // x2 = x1: the run count -1 is the byte 255 and draws one piece at x1 + 1;
       // the right-hand pieces land on column x1.
       {"one wide", 10, 5, 10, 7, {TR + H + ".", V + "..", BR + H + ".", "..."}},
@@ -161,8 +166,8 @@ TEST_F(WindowTest, FrameStylePieces) {
   for (const StyleCase& sc : cases) {
     FillScreen('.', 0x07);
     DrawFrame(1, 1, 3, 3, 15, 0, sc.style);
-    std::string got = Chars(LocalScreen, 1, 1, 3) + Chars(LocalScreen, 1, 2, 1) + Chars(LocalScreen, 1, 3, 1) +
-                      Chars(LocalScreen, 3, 3, 1);
+    std::string got = Chars(LocalScreen, 1, 1, 3) + Chars(LocalScreen, 1, 2, 1) +
+                      Chars(LocalScreen, 1, 3, 1) + Chars(LocalScreen, 3, 3, 1);
     std::string want = sc.pieces.substr(0, 3) + sc.pieces.substr(3, 1) + sc.pieces.substr(4, 2);
     EXPECT_EQ(got, want) << "style " << int(sc.style);
     EXPECT_EQ(At(2, 3).ch, Byte(sc.pieces[1])) << "style " << int(sc.style);
@@ -209,7 +214,9 @@ TEST_F(WindowTest, FillRegionStopsAtColumn80) {
 
 TEST_F(WindowTest, SaveAndRestoreRegionRowByRow) {
   for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= 80; ++c) LocalScreen.At(c, r) = Cell{static_cast<uint8_t>('A' + (c + r) % 26), static_cast<uint8_t>(r)};
+    for (int c = 1; c <= 80; ++c)
+      LocalScreen.At(c, r) =
+          Cell{static_cast<uint8_t>('A' + (c + r) % 26), static_cast<uint8_t>(r)};
   TextScreen before = LocalScreen;
   RegionBuffer buffer;
   SaveRegion(3, 3, 6, 4, buffer);
@@ -225,7 +232,8 @@ TEST_F(WindowTest, SaveAndRestoreRegionRowByRow) {
 }
 
 TEST_F(WindowTest, CopyRegionMayOverlapItsSource) {
-  for (int r = 1; r <= 4; ++r) WriteAt(1, static_cast<uint8_t>(r), static_cast<uint8_t>(r), std::string(10, char('0' + r)));
+  for (int r = 1; r <= 4; ++r)
+    WriteAt(1, static_cast<uint8_t>(r), static_cast<uint8_t>(r), std::string(10, char('0' + r)));
   CopyRegion(1, 1, 10, 3, 3, 2);  // down and right, overlapping
   EXPECT_EQ(Chars(LocalScreen, 1, 1, 12), std::string(10, '1') + "  ");
   EXPECT_EQ(Chars(LocalScreen, 1, 2, 12), "22" + std::string(10, '1'));
@@ -259,10 +267,12 @@ TEST_F(WindowTest, ScrollRegionUpOfOneRowBlanksItsCharacters) {
 
 TEST_F(WindowTest, ScrollRegionUpOfTextArea) {
   for (int r = 1; r <= 25; ++r)
-    for (int c = 1; c <= 80; ++c) LocalScreen.At(c, r) = Cell{static_cast<uint8_t>('A' + r - 1), static_cast<uint8_t>(r)};
+    for (int c = 1; c <= 80; ++c)
+      LocalScreen.At(c, r) = Cell{static_cast<uint8_t>('A' + r - 1), static_cast<uint8_t>(r)};
   ScrollRegionUp(1, 1, 80, 23);
   for (int c = 1; c <= 80; ++c) {
-    for (int r = 1; r <= 22; ++r) ASSERT_EQ(At(c, r), (Cell{static_cast<uint8_t>('A' + r), static_cast<uint8_t>(r + 1)}));
+    for (int r = 1; r <= 22; ++r)
+      ASSERT_EQ(At(c, r), (Cell{static_cast<uint8_t>('A' + r), static_cast<uint8_t>(r + 1)}));
     EXPECT_EQ(At(c, 23), (Cell{' ', 23})) << "the bottom row keeps its attributes";
     EXPECT_EQ(At(c, 24), (Cell{'X', 24}));
     EXPECT_EQ(At(c, 25), (Cell{'Y', 25}));

@@ -90,8 +90,7 @@ int TextWidth(std::string_view text) {
 
 // A small integer hash of a point, 0 to 255.
 int Hash(int x, int y, int seed) {
-  uint32_t h = static_cast<uint32_t>(x) * 374761393u +
-               static_cast<uint32_t>(y) * 668265263u +
+  uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u +
                static_cast<uint32_t>(seed) * 2246822519u;
   h = (h ^ (h >> 13)) * 1274126177u;
   h ^= h >> 16;
@@ -394,6 +393,7 @@ void Sprite(Pixels& p, int x, int y, const Art& rows, const Paint& paint = {},
   }
 }
 
+// clang-format off
 const Art kTank = {
     "........LLLLLL..........",
     ".......LLLLLLLBBDDDDDDDD",
@@ -404,6 +404,7 @@ const Art kTank = {
     "DDLDDDDLDDDDLDDDDLDDDDLD",
     ".DDDDDDDDDDDDDDDDDDDDDD.",
 };
+// clang-format on
 
 const Art kRobot = {
     "..LLL..", "..EEL..", "...B...", ".LLBBD.", "L.LBB.D",
@@ -415,6 +416,7 @@ const Art kRobotStep = {
     "L.LBB.D", "..BBB..", "..B.D..", ".B...D.", "BB...DD",
 };
 
+// clang-format off
 const Art kJet = {
     "LL..................",
     "LLL.................",
@@ -423,7 +425,9 @@ const Art kJet = {
     "...BBBBBDDDD........",
     "......DDDD..........",
 };
+// clang-format on
 
+// clang-format off
 const Art kTankSmall = {
     "....BBBB........",
     "...BBBBBBBBBBBBB",
@@ -432,6 +436,7 @@ const Art kTankSmall = {
     "B.BB.BB.BB.BB.B.",
     ".BBBBBBBBBBBBB..",
 };
+// clang-format on
 
 const Art kJetSmall = {
     "B.............",
@@ -565,8 +570,8 @@ int BigWidth(std::string_view word) {
 
 // Writes a word in big block letters, one colour per row, with a light
 // shade for a shadow below and to the right.
-void BigText(Screen& s, int row, int col, std::string_view word,
-             const std::array<int, 5>& colours, int shadow) {
+void BigText(Screen& s, int row, int col, std::string_view word, const std::array<int, 5>& colours,
+             int shadow) {
   struct Mark {
     int row, col;
     std::string ch;
@@ -582,7 +587,8 @@ void BigText(Screen& s, int row, int col, std::string_view word,
       while (pos < line.size()) {
         const size_t start = pos;
         const char32_t ch = NextChar(line, pos);
-        if (ch != U' ') marks.push_back({row + r, x + i, std::string(line.substr(start, pos - start))});
+        if (ch != U' ')
+          marks.push_back({row + r, x + i, std::string(line.substr(start, pos - start))});
         ++i;
       }
     }
@@ -591,12 +597,13 @@ void BigText(Screen& s, int row, int col, std::string_view word,
   for (const Mark& m : marks) {
     if (At(s, m.row + 1, m.col + 1).ch == ' ') Put(s, m.row + 1, m.col + 1, "░", shadow, -1);
   }
-  for (const Mark& m : marks) Put(s, m.row, m.col, m.ch, colours[static_cast<size_t>(m.row - row)], -1);
+  for (const Mark& m : marks)
+    Put(s, m.row, m.col, m.ch, colours[static_cast<size_t>(m.row - row)], -1);
 }
 
 // Writes a word in big letters centred on the screen.
-void BigCentre(Screen& s, int row, std::string_view word,
-               const std::array<int, 5>& colours, int shadow) {
+void BigCentre(Screen& s, int row, std::string_view word, const std::array<int, 5>& colours,
+               int shadow) {
   BigText(s, row, (kWidth - BigWidth(word)) / 2, word, colours, shadow);
 }
 // ---------------------------------------------------------------------------
@@ -687,9 +694,7 @@ std::string ChangePen(Pen& pen, int fg, int bg) {
 }
 
 // True when a cell shows as nothing on a black line end.
-bool Blank(const Cell& c) {
-  return (c.ch == ' ' && c.bg == 0) || (c.ch == kFull && c.fg == 0);
-}
+bool Blank(const Cell& c) { return (c.ch == ' ' && c.bg == 0) || (c.ch == kFull && c.fg == 0); }
 
 // The bytes of one row of cells with the fewest colour changes, starting
 // from the pen (which is left as the row ends).
@@ -715,7 +720,8 @@ std::string EncodeRow(const Cell* cells, int count, Pen& pen) {
         if (from != start) continue;
         p = pen;
       } else {
-        if (from < 0 || nodes[static_cast<size_t>(col)][static_cast<size_t>(from)].cost == SIZE_MAX) continue;
+        if (from < 0 || nodes[static_cast<size_t>(col)][static_cast<size_t>(from)].cost == SIZE_MAX)
+          continue;
         cost = nodes[static_cast<size_t>(col)][static_cast<size_t>(from)].cost;
         p = Pen{true, from / 8, from % 8};
       }
@@ -873,11 +879,13 @@ void OutpostPicture(Screen& s) {
     Plot(p, x, 17, 8);
     if (x % 4 == 0) FillRect(p, x, 16, 1, 4, 8);
   }
+  // clang-format off
   Sprite(p, 5, 4,
          {".....c.....", "...88888...", ".888888888.", "..8e8e8e8..", "..8888888..",
           "...7...8...", "...7...8...", "...77.88...", "...7.8.8...", "...78..8...",
           "...7...8...", "..7.....8..", "..7.....8..", ".7.......8.", ".7.......8.",
           "7.........8"});
+  // clang-format on
   Dome(p, 33, 19, 11, 6, 7, 8);
   FillRect(p, 26, 16, 15, 1, 0);
   Plot(p, 29, 16, 14);
@@ -906,9 +914,8 @@ void GarrisonPicture(Screen& s) {
   Flag(p, 8, 0, 5, 7, 4, 14);
   Flag(p, 68, 0, 5, 7, 4, 14);
   Sprite(p, 32, 11,
-         {"....77777....", "..777666777..", ".77666066677.", ".76666066667.",
-          ".76666066667.", ".76666066667.", ".76666066667.", ".76666066667.",
-          ".76666066667."});
+         {"....77777....", "..777666777..", ".77666066677.", ".76666066667.", ".76666066667.",
+          ".76666066667.", ".76666066667.", ".76666066667.", ".76666066667."});
   Sprite(p, 30, 12, {"e", "c", "8", "8"});
   Sprite(p, 46, 12, {"e", "c", "8", "8"});
   Sprite(p, 14, 16, kTank, Paint{2, 10, 8, 0});
@@ -948,8 +955,8 @@ void CitadelPicture(Screen& s) {
   Sprite(p, 35, 14, {"..777..", ".76667.", "7666667", "7666667", "7666667", "7666667"});
   // Missile on its gantry.
   Sprite(p, 59, 2,
-         {"..c..8", ".fcf.8", ".fff.8", ".f7f88", ".fff.8", ".f7f.8", ".fff88",
-          ".fff.8", ".f7f.8", "8fff88", "8fff.8", "88f8.8"});
+         {"..c..8", ".fcf.8", ".fff.8", ".f7f88", ".fff.8", ".f7f.8", ".fff88", ".fff.8", ".f7f.8",
+          "8fff88", "8fff.8", "88f8.8"});
   Sprite(p, 9, 9, {"..77.", ".7..7", "7....", ".7...", "..8..", "..8.."});
   Blit(s, p, 1, 1);
   for (int col = 4; col <= 75; col += 8) Put(s, 12, col, "·", 14, -1);
@@ -961,8 +968,7 @@ std::string BaseScreen(int level) {
   static const int kFrame[] = {2, 3, 6};
   static const int kName[] = {10, 11, 14};
   static const int kText[] = {7, 7, 7};
-  static const char* const kTitle[] = {"Frontier Outpost", "Fortified Garrison",
-                                       "Iron Citadel"};
+  static const char* const kTitle[] = {"Frontier Outpost", "Fortified Garrison", "Iron Citadel"};
   const int i = level - 1;
   if (level == 1) OutpostPicture(s);
   if (level == 2) GarrisonPicture(s);
@@ -970,8 +976,8 @@ std::string BaseScreen(int level) {
   Frame(s, 0, 21, kFrame[i]);
   Caption(s, 0, "Gravlok V1.0", kFrame[i], 15);
   Rule(s, 13, kFrame[i]);
-  Caption(s, 13, std::string("Base Level ") + std::to_string(level) + " ─ " + kTitle[i],
-          kFrame[i], kName[i]);
+  Caption(s, 13, std::string("Base Level ") + std::to_string(level) + " ─ " + kTitle[i], kFrame[i],
+          kName[i]);
   MenuLegend(s, 15, kName[i], kText[i]);
   return ScreenFile(s, std::string("Gravlok - Base Level ") + std::to_string(level));
 }
@@ -979,9 +985,8 @@ std::string BaseScreen(int level) {
 // ---------------------------------------------------------------------------
 // The maps of the five lands
 
-const std::array<std::string, 5> kLandNames = {"Ashen Wastes", "Ironwood Vale",
-                                               "Frostmere Reach", "Blackwater Marsh",
-                                               "Crimson Peaks"};
+const std::array<std::string, 5> kLandNames = {"Ashen Wastes", "Ironwood Vale", "Frostmere Reach",
+                                               "Blackwater Marsh", "Crimson Peaks"};
 
 // One step of a land's height scale: up to a height, a shade and its colours.
 struct Shade {
@@ -1006,36 +1011,86 @@ struct LandLook {
 const LandLook& LandLookOf(int land) {
   static const LandLook kLooks[5] = {
       {101,
-       {{70, " ", 7, 4}, {80, "▒", 12, 4}, {92, "░", 8, 4}, {135, "░", 8, 6},
-        {165, "▒", 8, 6}, {190, "▓", 8, 6}, {215, "█", 8, 0}, {256, "▓", 8, 7}},
+       {{70, " ", 7, 4},
+        {80, "▒", 12, 4},
+        {92, "░", 8, 4},
+        {135, "░", 8, 6},
+        {165, "▒", 8, 6},
+        {190, "▓", 8, 6},
+        {215, "█", 8, 0},
+        {256, "▓", 8, 7}},
        "{c4}▒▒{7} Lava   {86}░░{7} Ash plain   {8}██{7} Basalt   {87}▓▓{7} Cinder cones",
        "Rivers of fire split the ash. Armour moves slowly here.",
-       9, 50, {"Cinder Pass", "Glass Dunes", "The Embers"}, {3, 11, 13}, {8, 56, 22}},
+       9,
+       50,
+       {"Cinder Pass", "Glass Dunes", "The Embers"},
+       {3, 11, 13},
+       {8, 56, 22}},
       {202,
-       {{72, "≈", 9, 1}, {84, "░", 9, 2}, {130, "░", 10, 2}, {160, "▒", 10, 2},
-        {182, " ", 7, 2}, {205, "▒", 8, 2}, {230, "▒", 8, 6}, {256, "▓", 8, 6}},
+       {{72, "≈", 9, 1},
+        {84, "░", 9, 2},
+        {130, "░", 10, 2},
+        {160, "▒", 10, 2},
+        {182, " ", 7, 2},
+        {205, "▒", 8, 2},
+        {230, "▒", 8, 6},
+        {256, "▓", 8, 6}},
        "{91}≈≈{7} River   {a2}░░{7} Meadow   {82}▒▒{7} Ironwood   {86}▒▒{7} Iron hills",
        "Deep forest hides a whole army. Guard the fords.",
-       8, 24, {"Old Ford", "Greywood", "Iron Hills"}, {2, 12, 13}, {50, 8, 58}},
+       8,
+       24,
+       {"Old Ford", "Greywood", "Iron Hills"},
+       {2, 12, 13},
+       {50, 8, 58}},
       {303,
-       {{95, " ", 7, 1}, {108, "░", 9, 1}, {120, "▒", 11, 1}, {150, "░", 15, 3},
-        {180, "▒", 15, 3}, {205, "▓", 15, 3}, {225, "░", 15, 7}, {256, "█", 15, 0}},
+       {{95, " ", 7, 1},
+        {108, "░", 9, 1},
+        {120, "▒", 11, 1},
+        {150, "░", 15, 3},
+        {180, "▒", 15, 3},
+        {205, "▓", 15, 3},
+        {225, "░", 15, 7},
+        {256, "█", 15, 0}},
        "{1}██{7} Deep water   {f3}░░{7} Ice shelf   {f7}░░{7} Glacier   {f}██{7} Snowfield",
        "The lake ice holds tanks, but not for long.",
-       6, 44, {"Frostmere", "Whitecrag", "Shiver Bay"}, {10, 2, 13}, {8, 56, 30}},
+       6,
+       44,
+       {"Frostmere", "Whitecrag", "Shiver Bay"},
+       {10, 2, 13},
+       {8, 56, 30}},
       {404,
-       {{90, "░", 8, 1}, {105, "▒", 8, 1}, {122, "░", 8, 6}, {142, "▒", 8, 6},
-        {165, "░", 10, 6}, {190, "▒", 10, 2}, {215, "░", 10, 2}, {256, "▓", 14, 6}},
+       {{90, "░", 8, 1},
+        {105, "▒", 8, 1},
+        {122, "░", 8, 6},
+        {142, "▒", 8, 6},
+        {165, "░", 10, 6},
+        {190, "▒", 10, 2},
+        {215, "░", 10, 2},
+        {256, "▓", 14, 6}},
        "{81}░░{7} Black water   {86}▒▒{7} Mud flats   {a2}▒▒{7} Reeds   {e6}▓▓{7} Dry ground",
        "The bog swallows the careless. Robots rust in a week.",
-       4, 58, {"Drowned Mill", "Leechfen", "Stilt Town"}, {12, 3, 9}, {6, 8, 36}},
+       4,
+       58,
+       {"Drowned Mill", "Leechfen", "Stilt Town"},
+       {12, 3, 9},
+       {6, 8, 36}},
       {505,
-       {{90, " ", 7, 6}, {105, "░", 12, 6}, {120, "▒", 12, 4}, {140, " ", 7, 4},
-        {158, "░", 12, 4}, {172, "▒", 8, 4}, {186, "▒", 8, 7}, {200, "▒", 15, 7},
+       {{90, " ", 7, 6},
+        {105, "░", 12, 6},
+        {120, "▒", 12, 4},
+        {140, " ", 7, 4},
+        {158, "░", 12, 4},
+        {172, "▒", 8, 4},
+        {186, "▒", 8, 7},
+        {200, "▒", 15, 7},
         {256, "█", 15, 0}},
        "{6}██{7} Valley   {4}██{7} Red slopes   {84}▒▒{7} Cliffs   {f}██{7} High peaks",
        "Only the passes can be held. Jets rule these skies.",
-       11, 28, {"Bloodstone", "High Pass", "Redfall"}, {3, 7, 13}, {52, 8, 60}},
+       11,
+       28,
+       {"Bloodstone", "High Pass", "Redfall"},
+       {3, 7, 13},
+       {52, 8, 60}},
   };
   return kLooks[land - 1];
 }
@@ -1083,8 +1138,8 @@ std::string StoreScreen() {
   Sprite(p, 36, 0, kRobotStep, Paint{8, 15, 8, 12});
   Sprite(p, 46, 0, kRobot, Paint{13, 15, 8, 11});
   Sprite(p, 54, 1, kJet, Paint{7, 15, 8, 11}, true);
-  Sprite(p, 57, 6, {"66666.66666.66666", "6e6e6.6e6e6.6e6e6", "66666.66666.66666",
-                    "00000.00000.00000"});
+  Sprite(p, 57, 6,
+         {"66666.66666.66666", "6e6e6.6e6e6.6e6e6", "66666.66666.66666", "00000.00000.00000"});
   Blit(s, p, 1, 1);
   Frame(s, 0, 20, 5);
   Caption(s, 0, "The War Depot", 5, 15);
@@ -1181,9 +1236,9 @@ void Burst(Screen& s, int row, int col, int fg) {
 // "win.ans": the banner over a taken hill, fireworks in the sky.
 std::string WinScreen() {
   Screen s = NewScreen(22);
-  Bands(s, 10, 1, 77,
-        {{"░", 1, 0}, {"▒", 1, 0}, {"▓", 1, 0}, {" ", 7, 1}, {" ", 7, 1}, {" ", 7, 1},
-         {" ", 7, 1}});
+  Bands(
+      s, 10, 1, 77,
+      {{"░", 1, 0}, {"▒", 1, 0}, {"▓", 1, 0}, {" ", 7, 1}, {" ", 7, 1}, {" ", 7, 1}, {" ", 7, 1}});
   Burst(s, 8, 10, 12);
   Burst(s, 8, 25, 14);
   Burst(s, 9, 52, 13);
@@ -1194,7 +1249,8 @@ std::string WinScreen() {
   Flag(p, 38, 0, 9, 15, 14, 4);
   Sprite(p, 4, 12, kTank, Paint{7, 15, 8, 0});
   Sprite(p, 50, 12, kTank, Paint{7, 15, 8, 0}, true);
-  for (int i = 0; i < 3; ++i) Sprite(p, 27 + i * 9, 9 - (i == 1 ? 1 : 0), kRobot, Paint{8, 15, 8, 12});
+  for (int i = 0; i < 3; ++i)
+    Sprite(p, 27 + i * 9, 9 - (i == 1 ? 1 : 0), kRobot, Paint{8, 15, 8, 12});
   Blit(s, p, 7, 1);
   Stars(s, 1, 9, 1, 77, 14, 71);
   BattleFrame(s, 6, "Gravlok ─ Victory", 14, "VICTORY!", {15, 15, 14, 14, 14},
@@ -1208,8 +1264,16 @@ std::string WinScreen() {
 std::string LooseScreen() {
   Screen s = NewScreen(22);
   Bands(s, 7, 1, 77,
-        {{"░", 8, 0}, {"▒", 8, 0}, {"░", 8, 0}, {"░", 4, 0}, {"▒", 4, 0}, {"▓", 4, 0},
-         {" ", 7, 4}, {"▒", 12, 4}, {" ", 7, 0}, {" ", 7, 0}});
+        {{"░", 8, 0},
+         {"▒", 8, 0},
+         {"░", 8, 0},
+         {"░", 4, 0},
+         {"▒", 4, 0},
+         {"▓", 4, 0},
+         {" ", 7, 4},
+         {"▒", 12, 4},
+         {" ", 7, 0},
+         {" ", 7, 0}});
   // Smoke rising from the wreck.
   for (int row = 7; row <= 13; ++row) {
     const int centre = 37 + (13 - row) * (13 - row) / 4;
@@ -1247,8 +1311,16 @@ std::string LooseScreen() {
 std::string NoArmyScreen() {
   Screen s = NewScreen(22);
   Bands(s, 7, 1, 77,
-        {{"░", 1, 0}, {"▒", 1, 0}, {"▓", 1, 0}, {" ", 7, 1}, {" ", 7, 1}, {" ", 7, 1},
-         {"▒", 6, 0}, {"░", 6, 0}, {"░", 6, 0}, {" ", 7, 0}});
+        {{"░", 1, 0},
+         {"▒", 1, 0},
+         {"▓", 1, 0},
+         {" ", 7, 1},
+         {" ", 7, 1},
+         {" ", 7, 1},
+         {"▒", 6, 0},
+         {"░", 6, 0},
+         {"░", 6, 0},
+         {" ", 7, 0}});
   Pixels p = Clear(77, 20);
   Hills(p, 11, 7, 11, 0, 61);
   Sprite(p, 8, 3,

@@ -51,9 +51,10 @@ struct DoorVars {
   Str<45> RasemDir;
   bool ExtendedInfo = true;
   bool ShowDoorInfo = true;
-  Str<4096> DropPath;  // /P: the drop file's folder or the file itself; empty: the current directory
-  bool Utf8Caller = false;      // /UTF8: the caller's stream is UTF-8
-  bool Utf8Auto = false;        // /UTF8:AUTO: the caller's terminal is asked at the start
+  Str<4096>
+      DropPath;  // /P: the drop file's folder or the file itself; empty: the current directory
+  bool Utf8Caller = false;  // /UTF8: the caller's stream is UTF-8
+  bool Utf8Auto = false;    // /UTF8:AUTO: the caller's terminal is asked at the start
   Str<20> StartDate;
   Str<10> StartTime;
 

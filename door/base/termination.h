@@ -8,7 +8,6 @@
 #include "door/base/doorvars.h"
 #include "door/base/termcodes.h"
 
-
 // End the door with a termination code.
 [[noreturn]] void Terminate(uint8_t code);
 

@@ -20,9 +20,12 @@ void AppendLimited(std::string& to, std::string_view what) {
 // The value of a digit in a base, or -1 when it is none.
 int DigitValue(char ch, int base) {
   int v = -1;
-  if (ch >= '0' && ch <= '9') v = ch - '0';
-  else if (base == 16 && ch >= 'A' && ch <= 'F') v = ch - 'A' + 10;
-  else if (base == 16 && ch >= 'a' && ch <= 'f') v = ch - 'a' + 10;
+  if (ch >= '0' && ch <= '9')
+    v = ch - '0';
+  else if (base == 16 && ch >= 'A' && ch <= 'F')
+    v = ch - 'A' + 10;
+  else if (base == 16 && ch >= 'a' && ch <= 'f')
+    v = ch - 'a' + 10;
   return v < base ? v : -1;
 }
 

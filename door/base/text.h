@@ -53,10 +53,12 @@ inline uint8_t Byte(char c) { return static_cast<uint8_t>(c); }
 
 // 16-bit two's-complement arithmetic: results wrap as the game stores them.
 inline int16_t Add16(int16_t a, int16_t b) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a) + static_cast<uint16_t>(b)));
+  return static_cast<int16_t>(
+      static_cast<uint16_t>(static_cast<uint16_t>(a) + static_cast<uint16_t>(b)));
 }
 inline int16_t Sub16(int16_t a, int16_t b) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint16_t>(a) - static_cast<uint16_t>(b)));
+  return static_cast<int16_t>(
+      static_cast<uint16_t>(static_cast<uint16_t>(a) - static_cast<uint16_t>(b)));
 }
 
 // Shared text helpers; counts are signed 16-bit, results at most 255 characters.

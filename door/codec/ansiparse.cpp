@@ -57,12 +57,8 @@ AnsiCommand ParseAnsi(std::string_view sequence) {
       cmd.kind = AnsiCommand::kColors;
       ReadColors(sequence, cmd);
       break;
-    case 'J':
-      cmd.kind = AnsiCommand::kClear;
-      break;
-    case 'K':
-      cmd.kind = AnsiCommand::kClearToEol;
-      break;
+    case 'J': cmd.kind = AnsiCommand::kClear; break;
+    case 'K': cmd.kind = AnsiCommand::kClearToEol; break;
     case 'A':
     case 'B':
     case 'C':
@@ -75,14 +71,9 @@ AnsiCommand ParseAnsi(std::string_view sequence) {
       cmd.kind = AnsiCommand::kPosition;
       ReadPosition(sequence, cmd);
       break;
-    case 's':
-      cmd.kind = AnsiCommand::kSave;
-      break;
-    case 'u':
-      cmd.kind = AnsiCommand::kRestore;
-      break;
-    default:
-      break;
+    case 's': cmd.kind = AnsiCommand::kSave; break;
+    case 'u': cmd.kind = AnsiCommand::kRestore; break;
+    default: break;
   }
   return cmd;
 }

@@ -29,7 +29,8 @@ enum DosError : uint16_t {
 struct SourcePlace {
   const char* file;
   unsigned line;
-  constexpr SourcePlace(const char* f = __builtin_FILE(), unsigned l = __builtin_LINE()) : file(f), line(l) {}
+  constexpr SourcePlace(const char* f = __builtin_FILE(), unsigned l = __builtin_LINE())
+      : file(f), line(l) {}
 };
 
 // The line input's mode of printable characters only (32 to 126 and 128 to

@@ -20,18 +20,44 @@ struct KeySequence {
 // xterm, VT220, rxvt and the linux console; Alt keys as ESC and the key.
 constexpr KeySequence kSequences[] = {
     // F1 to F4 as VT100 and VT220 send them.
-    {"OP", 59}, {"OQ", 60}, {"OR", 61}, {"OS", 62},
-    {"[11~", 59}, {"[12~", 60}, {"[13~", 61}, {"[14~", 62},
+    {"OP", 59},
+    {"OQ", 60},
+    {"OR", 61},
+    {"OS", 62},
+    {"[11~", 59},
+    {"[12~", 60},
+    {"[13~", 61},
+    {"[14~", 62},
     // F5 to F12.
-    {"[15~", 63}, {"[17~", 64}, {"[18~", 65}, {"[19~", 66},
-    {"[20~", 67}, {"[21~", 68}, {"[23~", 133}, {"[24~", 134},
+    {"[15~", 63},
+    {"[17~", 64},
+    {"[18~", 65},
+    {"[19~", 66},
+    {"[20~", 67},
+    {"[21~", 68},
+    {"[23~", 133},
+    {"[24~", 134},
     // The linux console's F1 to F5, and F1 to F4 as CSI P to S.
-    {"[[A", 59}, {"[[B", 60}, {"[[C", 61}, {"[[D", 62}, {"[[E", 63},
-    {"[P", 59}, {"[Q", 60}, {"[R", 61}, {"[S", 62},
+    {"[[A", 59},
+    {"[[B", 60},
+    {"[[C", 61},
+    {"[[D", 62},
+    {"[[E", 63},
+    {"[P", 59},
+    {"[Q", 60},
+    {"[R", 61},
+    {"[S", 62},
     // Cursor keys in normal and application mode.
-    {"[A", 72}, {"[B", 80}, {"[C", 77}, {"[D", 75},
-    {"OA", 72}, {"OB", 80}, {"OC", 77}, {"OD", 75},
+    {"[A", 72},
+    {"[B", 80},
+    {"[C", 77},
+    {"[D", 75},
+    {"OA", 72},
+    {"OB", 80},
+    {"OC", 77},
+    {"OD", 75},
     // Home, End, Insert, Delete, Page Up, Page Down.
+    // clang-format off
     {"[H", 71}, {"OH", 71}, {"[1~", 71}, {"[7~", 71},
     {"[F", 79}, {"OF", 79}, {"[4~", 79}, {"[8~", 79},
     {"[2~", 82}, {"[3~", 83}, {"[5~", 73}, {"[6~", 81},
@@ -48,6 +74,7 @@ constexpr KeySequence kSequences[] = {
     // Alt and the brackets (ESC [ with nothing after it is Alt-[).
     {"[", 26}, {"]", 27},
 };
+// clang-format on
 
 }  // namespace
 
@@ -167,7 +194,8 @@ void KeyDecoder::DropUtf8() {
   utf8_.clear();
 }
 
-// A sequence is complete by its shape: ESC key, ESC O key, ESC [ [ key, or a CSI with its final byte.
+// A sequence is complete by its shape: ESC key, ESC O key, ESC [ [ key, or a CSI with its final
+// byte.
 bool KeyDecoder::Complete() const {
   size_t n = seq_.size();
   if (n < 2) return false;

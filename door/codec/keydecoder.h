@@ -37,10 +37,10 @@ class KeyDecoder {
   bool FeedUtf8(uint8_t b);
   void DropUtf8();
   std::string seq_;
-  bool discarding_ = false;  // inside an overlong sequence, dropped to its end
-  std::string utf8_;         // a UTF-8 character begun
-  size_t utf8Length_ = 0;    // the bytes it has when complete
-  int64_t last_ = 0;         // when the last byte came
+  bool discarding_ = false;   // inside an overlong sequence, dropped to its end
+  std::string utf8_;          // a UTF-8 character begun
+  size_t utf8Length_ = 0;     // the bytes it has when complete
+  int64_t last_ = 0;          // when the last byte came
   bool metaEscapes_ = false;  // the terminal said it sends Alt keys with an Esc
 };
 

@@ -119,9 +119,7 @@ size_t Telnet::Decode(const uint8_t* in, size_t n, uint8_t* data, std::string& r
       case State::kSub:
         if (b == kIac) state_ = State::kSubIac;
         break;
-      case State::kSubIac:
-        state_ = b == kSe ? State::kData : State::kSub;
-        break;
+      case State::kSubIac: state_ = b == kSe ? State::kData : State::kSub; break;
     }
   }
   return out;

@@ -9,8 +9,8 @@
 #include <string>
 
 namespace telnet {
-inline constexpr uint8_t kSe = 240, kSb = 250, kWill = 251, kWont = 252, kDo = 253,
-                         kDont = 254, kIac = 255;
+inline constexpr uint8_t kSe = 240, kSb = 250, kWill = 251, kWont = 252, kDo = 253, kDont = 254,
+                         kIac = 255;
 inline constexpr uint8_t kBinary = 0, kEcho = 1, kSga = 3;
 // How often the other side may have an option switched on at its request
 // (per option and side); later requests to switch it on are refused, so a

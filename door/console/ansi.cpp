@@ -12,13 +12,13 @@
 #include "door/codec/cp437.h"
 #include "door/platform/screen.h"
 
-
 namespace {
 
 // Apply one colour parameter.
 void ApplyColorParam(int v) {
   if (v >= 30 && v <= 37) {
-    Console.AnsiFore = static_cast<uint8_t>((Console.AnsiBold ? 8 : 0) + PcToAnsi[v - 30]);  // the order is its own inverse
+    Console.AnsiFore = static_cast<uint8_t>((Console.AnsiBold ? 8 : 0) +
+                                            PcToAnsi[v - 30]);  // the order is its own inverse
   } else if (v >= 40 && v <= 47) {
     Console.AnsiBack = PcToAnsi[v - 40];
   } else if (v == 0) {
@@ -38,8 +38,8 @@ void SetColors(const AnsiCommand& cmd) {
   for (int i = 0; i < cmd.paramCount; ++i) ApplyColorParam(cmd.params[i]);
   if (Console.AnsiBold && Console.AnsiFore < 8) Console.AnsiFore += 8;
   if (Console.AnsiBlink && Console.AnsiFore < 16) Console.AnsiFore += 16;
-  LocalScreen.attr = static_cast<uint8_t>((Console.AnsiFore >= 16 ? 0x80 : 0) | ((Console.AnsiBack & 7) << 4) |
-                                          (Console.AnsiFore & 15));
+  LocalScreen.attr = static_cast<uint8_t>((Console.AnsiFore >= 16 ? 0x80 : 0) |
+                                          ((Console.AnsiBack & 7) << 4) | (Console.AnsiFore & 15));
 }
 
 // The cursor n places in one direction, unless that leaves the screen.
@@ -60,30 +60,17 @@ void MoveCursor(const AnsiCommand& cmd) {
 void AnsiInterpret(std::string_view sequence) {
   const AnsiCommand cmd = ParseAnsi(sequence);
   switch (cmd.kind) {
-    case AnsiCommand::kColors:
-      SetColors(cmd);
-      break;
-    case AnsiCommand::kClear:
-      LocalScreen.Clear();
-      break;
-    case AnsiCommand::kClearToEol:
-      LocalScreen.ClearToEol();
-      break;
-    case AnsiCommand::kMove:
-      MoveCursor(cmd);
-      break;
-    case AnsiCommand::kPosition:
-      LocalScreen.GotoXY(cmd.col, cmd.row);
-      break;
+    case AnsiCommand::kColors: SetColors(cmd); break;
+    case AnsiCommand::kClear: LocalScreen.Clear(); break;
+    case AnsiCommand::kClearToEol: LocalScreen.ClearToEol(); break;
+    case AnsiCommand::kMove: MoveCursor(cmd); break;
+    case AnsiCommand::kPosition: LocalScreen.GotoXY(cmd.col, cmd.row); break;
     case AnsiCommand::kSave:
       Console.savedCol = LocalScreen.col;
       Console.savedRow = LocalScreen.row;
       break;
-    case AnsiCommand::kRestore:
-      LocalScreen.GotoXY(Console.savedCol, Console.savedRow);
-      break;
-    case AnsiCommand::kNone:
-      break;
+    case AnsiCommand::kRestore: LocalScreen.GotoXY(Console.savedCol, Console.savedRow); break;
+    case AnsiCommand::kNone: break;
   }
 }
 

@@ -20,7 +20,6 @@
 #include "door/base/doorvars.h"
 #include "door/base/termination.h"
 
-
 namespace {
 
 constexpr uint8_t kCR = 13;
@@ -59,7 +58,8 @@ void FossilInit(uint8_t port) {
     Console.FossilInitFunction = 0x04;
     Console.FossilActive = Initialise(0x04, 0x00FF) == kFossilSignature;
   }
-  Console.FossilActive = Initialise(static_cast<uint8_t>(Console.FossilInitFunction), port) == kFossilSignature;
+  Console.FossilActive =
+      Initialise(static_cast<uint8_t>(Console.FossilInitFunction), port) == kFossilSignature;
 }
 
 // Open the caller's line; true when the driver is active.

@@ -14,7 +14,6 @@
 #include "door/base/doorvars.h"
 #include "door/base/termination.h"
 
-
 namespace {
 
 constexpr char kBell = 7;

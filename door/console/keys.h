@@ -6,7 +6,7 @@
 #include "door/base/text.h"
 
 struct HotkeySlot {
-  Str<2> Key;             // empty: a free slot
+  Str<2> Key;  // empty: a free slot
   Hook Handler = nullptr;
 };
 inline constexpr int kHotkeySlots = 20;

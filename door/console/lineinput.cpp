@@ -13,7 +13,6 @@
 #include "door/console/output.h"
 #include "door/base/doorvars.h"
 
-
 namespace {
 
 constexpr uint8_t kCR = 13;
@@ -72,17 +71,14 @@ std::string InputLine(std::string_view echo, uint16_t mode, uint16_t maxlen) {
     uint8_t c = static_cast<uint8_t>(key);
     if (mode == 2 && !DigitModeAllows(c)) c = 0;
     switch (ClassOf(c, mode)) {
-      case KeyClass::Ignored:
-        break;
+      case KeyClass::Ignored: break;
       case KeyClass::Erase:
         if (!Console.InputBuffer.empty()) {
           Console.InputBuffer.pop_back();
           EraseChar(' ');
         }
         break;
-      case KeyClass::Enter:
-        Console.InputBuffer.push_back(static_cast<char>(kCR));
-        break;
+      case KeyClass::Enter: Console.InputBuffer.push_back(static_cast<char>(kCR)); break;
       case KeyClass::Ordinary:
         if (mode == 1 && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
         if (Console.InputBuffer.size() >= maxlen) {

@@ -274,7 +274,8 @@ void SendClear() {
 void ClearScreen() {
   LocalScreen.attr = 0x07;
   // A UTF-8 caller's terminal clears on the ANSI clear and home alone.
-  std::string clear = Door.AnsiMode ? std::string(Door.Utf8Caller ? "\x1b[2J\x1b[H" : "\x1b[2J") : std::string("\x0c");
+  std::string clear = Door.AnsiMode ? std::string(Door.Utf8Caller ? "\x1b[2J\x1b[H" : "\x1b[2J")
+                                    : std::string("\x0c");
   if (!Console.StatusLineShown()) {
     if (Door.AnsiMode) {
       WriteText(0, 15, 0, clear);

@@ -10,8 +10,8 @@
 
 // The console output's variables.
 struct OutputVars {
-  bool Snoop = true;          // the local screen mirrors the caller's output
-  uint8_t CurBack = 0;        // current colour: the colour of the last write
+  bool Snoop = true;    // the local screen mirrors the caller's output
+  uint8_t CurBack = 0;  // current colour: the colour of the last write
   uint8_t CurFore = 15;
   uint8_t CurBlink = 0;
   // The sysop's status line as the console sees it, registered by the status
@@ -28,7 +28,8 @@ void ClearScreen();
 void SetColor(uint8_t back, uint8_t fore, uint8_t blink);
 void WriteText(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text);
 void WriteLine(uint8_t back, uint8_t fore, uint8_t blink, std::string_view text);
-void WriteColored(std::string_view text, std::string_view mode, uint8_t back, uint8_t fore, uint8_t blink);
+void WriteColored(std::string_view text, std::string_view mode, uint8_t back, uint8_t fore,
+                  uint8_t blink);
 void SendString(std::string_view text);
 void NewLine();
 void EraseChar(char ch);

@@ -50,8 +50,10 @@ void Decode(uint8_t b) {
     return;
   }
   Console.sequence.clear();
-  Console.sequenceLength =
-      b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+  Console.sequenceLength = b >= 0xC2 && b <= 0xDF   ? 2
+                           : b >= 0xE0 && b <= 0xEF ? 3
+                           : b >= 0xF0 && b <= 0xF4 ? 4
+                                                    : 0;
   if (Console.sequenceLength != 0) Console.sequence += static_cast<char>(b);
 }
 
@@ -102,7 +104,8 @@ uint16_t CallerWriteBlock(const uint8_t* data, uint16_t count) {
   std::size_t skip = Console.partSent;
   std::size_t sent = skip + gLine->WriteBlock(reinterpret_cast<const uint8_t*>(out.data()) + skip,
                                               static_cast<uint16_t>(out.size() - skip));
-  uint16_t whole = static_cast<uint16_t>(std::upper_bound(endOf.begin(), endOf.end(), sent) - endOf.begin());
+  uint16_t whole =
+      static_cast<uint16_t>(std::upper_bound(endOf.begin(), endOf.end(), sent) - endOf.begin());
   std::size_t wholeEnd = whole == 0 ? 0 : endOf[whole - 1];
   Console.partChar = whole < count ? data[whole] : 0;
   Console.partSent = whole < count ? sent - wholeEnd : 0;
@@ -120,4 +123,3 @@ bool CallerHolding() { return Door.Utf8Caller && Console.received; }
 
 // The clear of a caller's screen in place of a form feed.
 std::string_view CallerClear() { return Door.Utf8Caller ? "\x1b[2J\x1b[H" : "\x0c"; }
-

@@ -41,4 +41,3 @@ struct Utf8Vars {
   // The colours of the stream sent so far, named in full.
   SgrState sgr;
 };
-

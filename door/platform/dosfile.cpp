@@ -23,26 +23,19 @@ constexpr int kCtrlZ = 26;
 // DOS error number for a C errno value.
 uint16_t DosErrorFromErrno(int err) {
   switch (err) {
-    case 0:
-      return kDosOk;
-    case ENOENT:
-      return kDosFileNotFound;
+    case 0: return kDosOk;
+    case ENOENT: return kDosFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-      return kDosPathNotFound;
+    case ELOOP: return kDosPathNotFound;
     case EMFILE:
-    case ENFILE:
-      return kDosTooManyFiles;
-    case EBADF:
-      return 6;
+    case ENFILE: return kDosTooManyFiles;
+    case EBADF: return 6;
     // A full disk, a full quota and the file-size limit fail a write.
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
-      return kIoWriteError;
-    default:
-      return kDosAccessDenied;
+    case EFBIG: return kIoWriteError;
+    default: return kDosAccessDenied;
   }
 }
 

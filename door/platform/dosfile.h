@@ -11,7 +11,6 @@
 #include "door/codec/doortypes.h"
 #include "door/codec/textreader.h"
 
-
 // DOS error number for a C errno value.
 uint16_t DosErrorFromErrno(int err);
 

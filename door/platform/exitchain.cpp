@@ -33,8 +33,8 @@ constexpr const char* kModules[] = {
     "random.cpp",      "main.cpp",      "clock_real.cpp", "keyboard_tty.cpp", "line_stdio.cpp",
     "screen_tty.cpp",  "tty.cpp",       "sharedfile.cpp", "utf8.cpp",         "chat.cpp",
     "door.cpp",        "line.cpp",      "line_fd.cpp",    "line_listen.cpp",  "line_select.cpp",
-    "line_serial.cpp", "line_tcp.cpp",  "telnet.cpp",     "keydecoder.cpp",   "textreader.cpp",   "ansiparse.cpp",
-    "shell.cpp",       "bulletin.cpp",  "maintenance.cpp", "droplayouts.cpp",
+    "line_serial.cpp", "line_tcp.cpp",  "telnet.cpp",     "keydecoder.cpp",   "textreader.cpp",
+    "ansiparse.cpp",   "shell.cpp",     "bulletin.cpp",   "maintenance.cpp",  "droplayouts.cpp",
     "callerkeys.cpp",  "sgr.cpp",       "charset.cpp",
 };
 

@@ -11,7 +11,6 @@
 
 #include "door/codec/doortypes.h"
 
-
 // Date, time of day and every wait of the door.
 class Clock {
  public:

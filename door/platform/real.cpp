@@ -42,8 +42,8 @@ constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 // The other signals whose default ends the program, taken over unless they
 // were ignored when it started (SIGPROF and SIGTRAP stay with profilers and
 // debuggers); the real-time signals as well.
-constexpr int kEndingSignals[] = {SIGSYS,  SIGXCPU,   SIGUSR1, SIGUSR2,
-                                  SIGALRM, SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int kEndingSignals[] = {SIGSYS,    SIGXCPU, SIGUSR1, SIGUSR2,  SIGALRM,
+                                  SIGVTALRM, SIGIO,   SIGPWR,  SIGSTKFLT};
 // What handled each signal before, by number.
 struct sigaction previous[NSIG];
 
@@ -140,8 +140,7 @@ void Handle(int sig, void (*handler)(int), struct sigaction* old = nullptr) {
 
 // Install a handler unless the signal was ignored when the program started.
 void HandleUnlessIgnored(int sig, void (*handler)(int)) {
-  if (::sigaction(sig, nullptr, &previous[sig]) == 0 && previous[sig].sa_handler == SIG_IGN)
-    return;
+  if (::sigaction(sig, nullptr, &previous[sig]) == 0 && previous[sig].sa_handler == SIG_IGN) return;
   Handle(sig, handler, &previous[sig]);
 }
 

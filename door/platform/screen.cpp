@@ -21,9 +21,7 @@ void TextScreen::ScrollUp() {
 // Teletype write of one character.
 void TextScreen::Put(uint8_t ch) {
   switch (ch) {
-    case 13:
-      col = 1;
-      return;
+    case 13: col = 1; return;
     case 10:
       if (row == kRows)
         ScrollUp();
@@ -34,11 +32,8 @@ void TextScreen::Put(uint8_t ch) {
     case 8:
       if (col > 1) --col;
       return;
-    case 7:
-      ++bells;
-      return;
-    default:
-      break;
+    case 7: ++bells; return;
+    default: break;
   }
   cells[row - 1][col - 1] = Cell{ch, attr};
   if (++col > kCols) {

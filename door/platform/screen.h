@@ -18,9 +18,9 @@ class TextScreen {
   static constexpr int kRows = 25;
 
   Cell cells[kRows][kCols];
-  int col = 1, row = 1;    // cursor, counted from 1
-  uint8_t attr = 0x07;     // current text attribute
-  unsigned bells = 0;      // bells rung on the local speaker
+  int col = 1, row = 1;  // cursor, counted from 1
+  uint8_t attr = 0x07;   // current text attribute
+  unsigned bells = 0;    // bells rung on the local speaker
   // Called when a line end or a wrap past column 80 brings the cursor onto
   // row 24 or 25 (the console keeps it above the status line there).
   void (*onLowRow)() = nullptr;

@@ -39,7 +39,8 @@ std::string_view AttributeSgrOf(uint8_t attr) {
       int fore = a & 15, back = (a >> 4) & 7;
       int foreCode = fore < 8 ? 30 + PcToAnsi[fore] : 90 + PcToAnsi[fore - 8];
       char buf[48];
-      std::snprintf(buf, sizeof buf, "\x1b[0;%s%d;%dm", (a & 0x80) ? "5;" : "", foreCode, 40 + PcToAnsi[back]);
+      std::snprintf(buf, sizeof buf, "\x1b[0;%s%d;%dm", (a & 0x80) ? "5;" : "", foreCode,
+                    40 + PcToAnsi[back]);
       t[static_cast<size_t>(a)] = buf;
     }
     return t;

@@ -97,7 +97,8 @@ void RemoveStaleTemps(const std::string& folder, const std::string& base, const 
         digits.find_first_not_of("0123456789") != std::string::npos)
       continue;
     const pid_t pid = static_cast<pid_t>(std::stol(digits));
-    if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH) ::unlink((folder + name).c_str());
+    if (pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
+      ::unlink((folder + name).c_str());
   }
   ::closedir(d);
 }

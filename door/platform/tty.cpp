@@ -64,8 +64,8 @@ void SavedMode::Reapply(bool raw, bool nonBlocking) const {
 
 // The raw mode of a terminal, as cfmakeraw gives it, with reads of one byte.
 void MakeRawMode(termios& tio) {
-  tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                        ICRNL | IXON);
+  tio.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -190,7 +190,8 @@ namespace {
 bool CallersTerminal(const struct stat& st) {
   for (int std : {0, 1}) {
     struct stat other;
-    if (::fstat(std, &other) == 0 && S_ISCHR(other.st_mode) && other.st_rdev == st.st_rdev) return true;
+    if (::fstat(std, &other) == 0 && S_ISCHR(other.st_mode) && other.st_rdev == st.st_rdev)
+      return true;
   }
   return false;
 }

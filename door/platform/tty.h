@@ -1,7 +1,7 @@
 // The pieces of the real Linux platform behind real.h: saved descriptor
-// modes, the wake-up pipe of the signal handlers, the sysop's terminal with its key decoder and screen painter,
-// and the system clock. The descriptors are parameters so that tests can run
-// each backend over pipes and pseudo-terminals of their own.
+// modes, the wake-up pipe of the signal handlers, the sysop's terminal with its key decoder and
+// screen painter, and the system clock. The descriptors are parameters so that tests can run each
+// backend over pipes and pseudo-terminals of their own.
 #pragma once
 #include <poll.h>
 #include <termios.h>

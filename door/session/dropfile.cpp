@@ -47,9 +47,12 @@ int16_t Low16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>
 
 // Minutes left as the door keeps them: above 32767 counts as 32767, and
 // the rest wraps to 16 bits like every other number of the file.
-int16_t MinutesOf(int32_t value) { return value > kMostMinutes ? int16_t{kMostMinutes} : Low16(value); }
+int16_t MinutesOf(int32_t value) {
+  return value > kMostMinutes ? int16_t{kMostMinutes} : Low16(value);
+}
 
-// The port from a serial port number counted from 1, kept in 8 bits (unsigned: n may be the lowest).
+// The port from a serial port number counted from 1, kept in 8 bits (unsigned: n may be the
+// lowest).
 uint8_t PortOf(int32_t n) { return static_cast<uint8_t>(static_cast<uint32_t>(n) - 1u); }
 
 // Port, line and caller of the GAP/PCBoard layout.
@@ -97,8 +100,10 @@ void ReadRa111(const std::vector<std::string>& line) {
   int err = 0;
   int32_t n = ValInteger(line[2], err);
   if (err != 0) DebugLog("Error Converting Port Number : " + NumberText(err));
-  if (n == 0) Door.LocalMode = true;
-  else Door.ComPort = PortOf(n);
+  if (n == 0)
+    Door.LocalMode = true;
+  else
+    Door.ComPort = PortOf(n);
   if (Door.LocalMode) DebugLog("Local Mode");
   Door.BaudText = line[3] + " BAUD,N,8,1";
   Door.TimeLeft = MinutesOf(NumberOf(line[4]));
@@ -115,7 +120,8 @@ void ReadDoor32(const std::vector<std::string>& line) {
   Door.CommType = ValInteger(line[1], err);
   if (err != 0) Door.CommType = kCommUnreadable;
   Door.CommHandle = NumberOf(line[2]);
-  DebugLog("Comm Type : " + NumberText(Door.CommType) + ", Handle : " + NumberText(Door.CommHandle));
+  DebugLog("Comm Type : " + NumberText(Door.CommType) +
+           ", Handle : " + NumberText(Door.CommHandle));
   Door.LocalMode = Door.CommType == kCommLocal;
   if (Door.LocalMode) DebugLog("Local Mode");
   Door.ComPort = 0;
@@ -232,8 +238,10 @@ void ApplyRecord(const DropRecord& r) {
 // telnet socket or serial descriptor is. Local mode is for a drop file
 // naming port 0 when no line is named.
 void SelectCallerLine() {
-  if (gLine == nullptr && UseLine != nullptr && (Door.CommType == kCommSerial || Door.CommType == kCommTelnet)) {
-    const std::string line = (Door.CommType == kCommTelnet ? "socket:" : "fd:") + NumberText(Door.CommHandle);
+  if (gLine == nullptr && UseLine != nullptr &&
+      (Door.CommType == kCommSerial || Door.CommType == kCommTelnet)) {
+    const std::string line =
+        (Door.CommType == kCommTelnet ? "socket:" : "fd:") + NumberText(Door.CommHandle);
     DebugLog("Line : " + line);
     UseLine(line);
   }
@@ -294,18 +302,10 @@ void GetDorinfo(const std::string& node, const std::string& path) {
   Door.BbsName = "BBS";
   Door.SysopName = "Sysop";
   switch (layout) {
-    case Layout::kGap:
-      ReadGap(line);
-      break;
-    case Layout::kRa200:
-      ReadRa200(line);
-      break;
-    case Layout::kRa111:
-      ReadRa111(line);
-      break;
-    case Layout::kDoor32:
-      ReadDoor32(line);
-      break;
+    case Layout::kGap: ReadGap(line); break;
+    case Layout::kRa200: ReadRa200(line); break;
+    case Layout::kRa111: ReadRa111(line); break;
+    case Layout::kDoor32: ReadDoor32(line); break;
     case Layout::kDorinfo:
       ApplyRecord(ParseDorinfo({line.begin() + 1, line.begin() + 1 + count}));
       break;

@@ -12,7 +12,6 @@
 #include "door/sysop/statusline.h"
 #include "door/sysop/sysop.h"
 
-
 namespace {
 
 constexpr uint8_t kSysopColour = 10;   // light green
@@ -83,11 +82,11 @@ void ChatLoop() {
 void ChatWrap(uint8_t colour) {
   std::string line = Sysop.ChatLine;
   std::size_t space = line.rfind(' ');
-  std::string word = space == std::string::npos ? line.substr(line.size() - 1) : line.substr(space + 1);
+  std::string word =
+      space == std::string::npos ? line.substr(line.size() - 1) : line.substr(space + 1);
   if (space != std::string::npos)
     for (std::size_t i = 0; i < word.size(); ++i) EraseChar(' ');
   NewLine();
   WriteText(0, colour, 0, word);
   Sysop.ChatLine = word;
 }
-

@@ -15,4 +15,3 @@ struct ChatVars {
 void SysopChat();
 void ChatLoop();
 void ChatWrap(uint8_t colour);
-

@@ -14,7 +14,6 @@
 #include "door/sysop/sysop.h"
 #include "door/sysop/window.h"
 
-
 namespace {
 
 constexpr std::size_t kLineMax = 78;
@@ -72,10 +71,10 @@ const char* OnOff(bool on) { return on ? "ON" : "OFF"; }
 void BuildStatusPages() {
   int16_t spaces = Sub16(Sub16(50, static_cast<int16_t>(Door.UserName.size())),
                          static_cast<int16_t>(Door.UserLocation.size()));
-  Sysop.StatusTopLines[0] = ProperName(Door.UserName) + " of " + ProperName(Door.UserLocation) + " at ~B" +
-                      Replicate(spaces, ' ') + "[Line " + Door.NodeNumber + "]";
+  Sysop.StatusTopLines[0] = ProperName(Door.UserName) + " of " + ProperName(Door.UserLocation) +
+                            " at ~B" + Replicate(spaces, ' ') + "[Line " + Door.NodeNumber + "]";
   Sysop.StatusBottomLines[0] = "Security: ~S  Time : ~R     ~A              " +
-                         PadLeft(TrimTrailing(LeftStr(Door.ProgramName, 20)), 20);
+                               PadLeft(TrimTrailing(LeftStr(Door.ProgramName, 20)), 20);
   Sysop.StatusTopLines[1] = "BBS Name:   " + ProperName(Door.BbsName);
   Sysop.StatusBottomLines[1] = "Sysop Name: " + ProperName(Door.SysopName);
 }
@@ -89,8 +88,8 @@ void DrawStatusLine() {
   while (LocalScreen.row == 24 || LocalScreen.row == 25) KeepAboveStatusLine();
   DrawBox(1, 24, 80, 25, 0, 7, 0);
   const Replacements r = CurrentReplacements();
-  Sysop.StatusTopLines[2] = "Program started on: " + Door.StartDate + " at " + LeftStr(Door.StartTime, 5) +
-                      "   Current Time : ~C   ~R Left";
+  Sysop.StatusTopLines[2] = "Program started on: " + Door.StartDate + " at " +
+                            LeftStr(Door.StartTime, 5) + "   Current Time : ~C   ~R Left";
   Sysop.StatusBottomLines[2] =
       std::string("Flags:  A:[        ]  B:[        ]  C:[        ]  D:[        ]   [Snoop ") +
       OnOff(Console.Snoop) + "]";
@@ -139,8 +138,12 @@ void DoorInfoWindow() {
   const uint8_t label = MakeAttr(14, 0);
   const uint8_t value = MakeAttr(2, 0);
   // Each value cut to its field, so that it never runs over a label or the frame.
-  auto LeftValue = [&](uint8_t row, std::string_view text) { WriteAt(13, row, value, LeftStr(text, kLeftField)); };
-  auto RightValue = [&](uint8_t row, std::string_view text) { WriteAt(54, row, value, LeftStr(text, kRightField)); };
+  auto LeftValue = [&](uint8_t row, std::string_view text) {
+    WriteAt(13, row, value, LeftStr(text, kLeftField));
+  };
+  auto RightValue = [&](uint8_t row, std::string_view text) {
+    WriteAt(54, row, value, LeftStr(text, kRightField));
+  };
   LocalScreen.Clear();
   ExplodeBox(1, 2, 79, 14, 15, 0, 2);
   WriteAt(5, 2, white, "\xB9");
@@ -149,7 +152,8 @@ void DoorInfoWindow() {
 
   const std::string& baud = Door.BaudText;
   std::size_t space = baud.find(' ');
-  std::string baudWord = space == std::string::npos ? std::string() : LeftStr(baud.substr(0, space), 6);
+  std::string baudWord =
+      space == std::string::npos ? std::string() : LeftStr(baud.substr(0, space), 6);
 
   WriteAt(3, 4, label, "User:");
   LeftValue(4, Door.UserName);

@@ -8,7 +8,7 @@
 struct StatusVars {
   uint8_t StatusPage = 1;
   bool StatusLineOn = false;
-  Str<78> StatusTopLines[10];     // page n at index n - 1
+  Str<78> StatusTopLines[10];  // page n at index n - 1
   Str<78> StatusBottomLines[10];
 };
 

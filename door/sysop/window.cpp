@@ -15,7 +15,6 @@
 #include "door/platform/platform.h"
 #include "door/sysop/sysop.h"
 
-
 namespace {
 
 constexpr int kCols = TextScreen::kCols;
@@ -205,12 +204,14 @@ void FillRegion(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, ui
 }
 
 // The border of the rectangle in a frame style.
-void DrawFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, uint8_t back, uint8_t style) {
+void DrawFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, uint8_t back,
+               uint8_t style) {
   FrameCells(x1, y1, x2, y2, MakeAttr(fore, back), style);
 }
 
 // Border and inside of the rectangle in one attribute.
-void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, uint8_t back, uint8_t style) {
+void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, uint8_t back,
+             uint8_t style) {
   BoxCells(x1, y1, x2, y2, MakeAttr(fore, back), style);
 }
 
@@ -218,7 +219,8 @@ void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, uint8
 // per pause of ExplodeDelay / 10 ms. The sums are worked out in int: for
 // rectangles whose sizes fit 16 bits that is the 16-bit result, and the
 // growth always ends.
-void ExplodeBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, uint8_t back, uint8_t style) {
+void ExplodeBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, uint8_t back,
+                uint8_t style) {
   const uint8_t attr = MakeAttr(fore, back);
   const int step = 2 * (y2 - y1 + 1) > x2 - x1 + 1 ? 2 : 1;
   int right = x1 + (x2 - x1) / 2 + 2;
@@ -233,7 +235,8 @@ void ExplodeBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, ui
     top = y1;
     bottom = y2;
   }
-  const uint32_t pauseMs = Sysop.ExplodeDelay > 0 ? static_cast<uint32_t>(Sysop.ExplodeDelay / 10) : 0;
+  const uint32_t pauseMs =
+      Sysop.ExplodeDelay > 0 ? static_cast<uint32_t>(Sysop.ExplodeDelay / 10) : 0;
   for (;;) {
     BoxCells(left, top, right, bottom, attr, style);
     left = x1 + step > left ? x1 : left - step;

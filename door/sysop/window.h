@@ -23,6 +23,9 @@ void CopyRegion(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t column, 
 void ScrollRegionUp(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
 std::string CharRun(uint8_t count, char ch);
 void FillRegion(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, uint8_t back);
-void DrawFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, uint8_t back, uint8_t style);
-void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, uint8_t back, uint8_t style);
-void ExplodeBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, uint8_t back, uint8_t style);
+void DrawFrame(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, uint8_t back,
+               uint8_t style);
+void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, uint8_t back,
+             uint8_t style);
+void ExplodeBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t fore, uint8_t back,
+                uint8_t style);

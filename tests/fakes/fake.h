@@ -96,21 +96,21 @@ class FakeWorld {
 
   // The caller: bytes typed, bytes received.
   std::deque<ScriptedByte> callerInput;
-  std::string sent;            // every byte the caller was sent
+  std::string sent;  // every byte the caller was sent
   // A terminal on the caller's side, shown every byte the line takes (none: nobody looks).
   std::function<void(uint8_t)> onSent;
   bool carrier = true;
-  std::optional<int64_t> carrierDropAt;       // carrier gone from this fake time on
-  std::optional<size_t> carrierDropAfterBytes; // carrier gone once this many bytes were sent
-  uint16_t blockLimit = 0xFFFF;   // most bytes one block write takes
-  bool refuseTransmit = false;    // the driver refuses every single byte
+  std::optional<int64_t> carrierDropAt;         // carrier gone from this fake time on
+  std::optional<size_t> carrierDropAfterBytes;  // carrier gone once this many bytes were sent
+  uint16_t blockLimit = 0xFFFF;                 // most bytes one block write takes
+  bool refuseTransmit = false;                  // the driver refuses every single byte
   bool txEmpty = true;
   // Which initialise functions answer with the signature, and whether the port is taken.
   bool answers1C = true, answers04 = true, acceptsPort = true;
   uint8_t flowControlMask = 0;
   int flowControlCalls = 0;
   int initialiseCalls = 0;
-  bool portOpen = false;          // a port was initialised: waits watch the line
+  bool portOpen = false;  // a port was initialised: waits watch the line
 
   // The sysop's keyboard.
   std::deque<ScriptedByte> localKeys;

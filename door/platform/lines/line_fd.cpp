@@ -26,7 +26,7 @@ LineKind FdLineKind(int fd, bool socket) {
       return false;
     }
     ends.in = ends.out = fd;
-    ends.protocol = socket           ? LineProtocol::kTelnetOffer
+    ends.protocol = socket            ? LineProtocol::kTelnetOffer
                     : IsTcpSocket(fd) ? LineProtocol::kTelnet
                                       : LineProtocol::kRaw;
     return true;

@@ -18,9 +18,9 @@
 
 // What a line speaks on its descriptors.
 enum class LineProtocol : uint8_t {
-  kRaw,           // the game's bytes as they are
-  kTelnet,        // telnet, answering what the other side asks
-  kTelnetOffer,   // telnet, and the door asks for character mode at the start
+  kRaw,          // the game's bytes as they are
+  kTelnet,       // telnet, answering what the other side asks
+  kTelnetOffer,  // telnet, and the door asks for character mode at the start
 };
 
 // The descriptors of an opened line.
