@@ -40,4 +40,12 @@ const newUserFile = doorsFile.replace(/-doors\.hjson$/, '-new_user.hjson');
 const newUser = read(newUserFile);
 newUser.menus.newUserApplication.next = 'fullLoginSequenceLoginArt';
 write(newUserFile, newUser);
+// No achievement notices: the board shows them at any moment (after a door
+// run of a minute, say) and waits for a key, which no door step expects.
+const achievementsFile = path.join(enigma, 'config', 'achievements.hjson');
+if (fs.existsSync(achievementsFile)) {
+  const achievements = read(achievementsFile);
+  achievements.enabled = false;
+  write(achievementsFile, achievements);
+}
 console.log('configured ' + doorsFile);
