@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The door on every kind of line, as the built program: the CPU a door
-waiting 30 seconds at a prompt costs on each line kind (limit 30 ms), and the
-time from a key arriving on a telnet socket to its echo leaving the door
-during line input (limit 2 ms at the median).
+waiting a minute at a prompt costs on each line kind (limit 60 ms), what a
+crowd of idle doors on pipes costs in the same minute (as a share of a core
+for 1,000 of them), and the time from a key arriving on a telnet socket to
+its echo leaving the door during line input (limit 2 ms at the median).
 
 Usage: bench/lines.py [path/to/gravlok]"""
 import os
@@ -20,8 +21,9 @@ import time
 QUESTION = b"Have you ever used Gravlok Before? (y/n)"
 ONE_WORD = b"Is your BBS user-name 1 word? (y/n)"
 ALIAS = b"What would you like for an alias?:"
-IDLE_SECONDS = 30
-IDLE_LIMIT_MS = 30
+IDLE_SECONDS = 60
+IDLE_LIMIT_MS = 60
+CROWD = 100
 ECHO_LIMIT_MS = 2.0
 KIT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "kit")
 
@@ -165,21 +167,28 @@ KINDS = ["stdio (pipes)", "stdio (pseudo-terminal)", "stdio (socket)", "stdio (t
 
 
 def idle(binary):
-    """Every line kind at once, waiting at the first question for 30 s."""
+    """Every line kind at once, and a crowd of doors on pipes, waiting at the
+    first question for a minute."""
     doors = [Door(binary, k) for k in KINDS]
+    crowd = []
     failed = False
     try:
-        for d in doors:
+        crowd = [Door(binary, "stdio (pipes)") for _ in range(CROWD)]
+        for d in doors + crowd:
             d.wait_for(QUESTION)
         time.sleep(0.5)
-        before = [d.cpu_ms() for d in doors]
+        before = [d.cpu_ms() for d in doors + crowd]
         time.sleep(IDLE_SECONDS)
-        for d, b in zip(doors, before):
-            spent = d.cpu_ms() - b
-            print("%-26s %2d s at the question: %6.2f ms of CPU" % (d.kind, IDLE_SECONDS, spent))
-            failed |= spent > IDLE_LIMIT_MS
+        spent = [d.cpu_ms() - b for d, b in zip(doors + crowd, before)]
+        for d, ms in zip(doors, spent):
+            print("%-26s %2d s at the question: %6.2f ms of CPU" % (d.kind, IDLE_SECONDS, ms))
+            failed |= ms > IDLE_LIMIT_MS
+        total = sum(spent[len(doors):])
+        share = total / (IDLE_SECONDS * 1000.0) * (1000.0 / CROWD) * 100
+        print("%d doors on pipes, %d s at the question: %.2f ms of CPU in all; 1,000 would use %.3f %% of a core"
+              % (CROWD, IDLE_SECONDS, total, share))
     finally:
-        for d in doors:
+        for d in doors + crowd:
             d.stop()
     if failed:
         print("FAIL: a door waiting at a prompt used more than %d ms of CPU" % IDLE_LIMIT_MS)

@@ -14,6 +14,7 @@
 #include "door/console/output.h"
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
+#include "door/platform/screen.h"
 #include "door/base/doorvars.h"
 #include "door/base/termination.h"
 #include "door/sysop/statusline.h"
@@ -420,6 +421,48 @@ TEST_F(KeysTest, RawKeyWaitsWithoutIdleProcAndGivesExtendedCodes) {
             0);
   EXPECT_EQ(seen.idles, 0);
   EXPECT_TRUE(h.world.localKeys.empty());
+}
+
+// A key wait wakes at every 5-second slot only while the slot has work: a
+// tick hook, or somebody at the local screen (the status line is drawn for
+// him); else at the minutes alone, which still count down the time and the
+// inactivity.
+TEST_F(KeysTest, AKeyWaitWithNothingAtTheSlotWakesOnlyAtTheMinutes) {
+  struct Case {
+    bool tickHook, statusLine, screenSeen;
+    WaitFor want;
+  };
+  const Case cases[] = {
+      {false, false, false, WaitFor::kInputQuiet}, {true, false, false, WaitFor::kInput},
+      {false, true, false, WaitFor::kInputQuiet},  {false, true, true, WaitFor::kInput},
+      {false, false, true, WaitFor::kInput},
+  };
+  for (const Case& c : cases) {
+    DoorHarness k;
+    k.RunMain([&] {
+      Door.TickHook = c.tickHook ? CountTick : NoHook;
+      Console.StatusLineShown = c.statusLine ? +[] { return true; } : +[] { return false; };
+      LocalScreenSeen = c.screenSeen;
+      EXPECT_EQ(KeyWait(), c.want) << c.tickHook << c.statusLine << c.screenSeen;
+    });
+    LocalScreenSeen = true;
+  }
+  // From 10:00:30 to a key at 10:03:00: woken at 10:01, 10:02 and by the key.
+  h.world.Caller("k", 150000);
+  EXPECT_EQ(Run([] {
+              Door.LocalMode = false;
+              Door.TickHook = NoHook;
+              LocalScreenSeen = false;
+              DoorTick();
+              seen.minutes.clear();
+              const int waits = seen.world->waits;
+              EXPECT_EQ(RawKey(), 'k');
+              EXPECT_EQ(seen.world->waits - waits, 3);
+              EXPECT_EQ(seen.minutes.size(), 3u);
+              EXPECT_EQ(Door.TimeLeft, 56);
+              LocalScreenSeen = true;
+            }),
+            0);
 }
 
 TEST_F(KeysTest, IsUserKeyLooksAtEverySlotEnabledOrNot) {

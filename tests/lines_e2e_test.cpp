@@ -202,6 +202,18 @@ TEST_P(HalfClose, EndsTheDoorAsAHangup) {
 
 INSTANTIATE_TEST_SUITE_P(StandardInput, HalfClose, ::testing::ValuesIn(HalfCloses()), HangupName);
 
+// A caller on pipes who stops reading while the door waits for his key (the
+// reader of its output gone, its input still open): the end of a hang-up
+// too, at once, although the door has nothing to write.
+TEST(StoppedReader, EndsTheDoorAsAHangupAtOnce) {
+  for (const HangupCase& c : AllHangups()) {
+    if (std::string(c.line->name) != "stdio_on_pipes" || c.moment != Moment::kKeyWait) continue;
+    ExpectTheEndOfAHangup(c, &DoorProcess::StopReading);
+    return;
+  }
+  FAIL() << "no stdio_on_pipes line";
+}
+
 class Plays : public ::testing::TestWithParam<const LineCase*> {};
 
 // A returning player plays from the question to the main menu and leaves

@@ -178,6 +178,13 @@ class DoorProcess {
     write_ = -1;
   }
 
+  // The caller stops reading and goes on sending: the pipe from the
+  // program's output is closed (on a socket there is no such half).
+  void StopReading() {
+    if (read_ != write_) ::close(read_);
+    read_ = -1;
+  }
+
   // Start the sysop's side (no FOSSIL) on a pseudo-terminal under a small
   // job-control shell: the shell leads the session, the program is its
   // foreground job, and the shell reports the job's stops ('S') and

@@ -11,6 +11,7 @@
 #include "door/console/output.h"
 #include "door/platform/exitchain.h"
 #include "door/platform/platform.h"
+#include "door/platform/screen.h"
 #include "door/base/doorvars.h"
 #include "door/base/termination.h"
 
@@ -136,7 +137,7 @@ char RawKey() {
       read = true;
     }
     if (read || LineKeyWaiting()) break;
-    WaitForEvent(WaitFor::kInput, MsToCallerKeyDeadline());
+    WaitForEvent(KeyWait(), MsToCallerKeyDeadline());
   }
   if (LineKeyWaiting()) {
     // The caller's character wins; a local key of the same pass is dropped,
@@ -203,7 +204,16 @@ void MinuteTick() {
 // begins; a byte the door already holds needs no wait.
 void TimeSlice() {
   if (FossilHeldByte()) return;
-  WaitForEvent(WaitFor::kInput, MsToCallerKeyDeadline());
+  WaitForEvent(KeyWait(), MsToCallerKeyDeadline());
+}
+
+// What a wait for a key waits for besides the key: the next 5-second slot
+// when the clock tick has work there (a tick hook, or anybody at the local
+// screen: its status line, a resize of its terminal), else only the next
+// minute.
+WaitFor KeyWait() {
+  const bool slotWork = (Door.TickHook != NoHook && Door.TickHook != nullptr) || LocalScreenSeen;
+  return slotWork ? WaitFor::kInput : WaitFor::kInputQuiet;
 }
 
 // Whether the character is the key text of any user hotkey slot, enabled or not.

@@ -4,6 +4,7 @@
 
 #include "door/base/doorvars.h"
 #include "door/base/text.h"
+#include "door/platform/platform.h"
 
 struct HotkeySlot {
   Str<2> Key;  // empty: a free slot
@@ -12,6 +13,8 @@ struct HotkeySlot {
 inline constexpr int kHotkeySlots = 20;
 
 void TimeSlice();
+// What a wait for a key waits for besides the key: the 5-second slot or only the minute.
+WaitFor KeyWait();
 
 // The key input's variables.
 struct KeyVars {

@@ -103,7 +103,8 @@ void RealClock::Wait(uint32_t ms, bool wantWrite) {
   TtyKeyboard* kb = KeyboardInUse();
   pollfd fds[5];
   nfds_t n = 0;
-  nfds_t input = 5;  // where the line's input is polled, if it is
+  nfds_t input = 5;   // where the line's input is polled, if it is
+  nfds_t output = 5;  // where its output is, in a wait for input
   if (wantWrite) {
     if (line.drainMs >= 0) {
       // Room is there at once; a draining queue is looked at again soon, and
@@ -116,7 +117,10 @@ void RealClock::Wait(uint32_t ms, bool wantWrite) {
   } else {
     if ((gLine != nullptr && gLine->Holding()) || (kb != nullptr && kb->Buffered())) return;
     if (line.readFd >= 0) input = n, fds[n++] = {line.readFd, POLLIN, 0};
-    if (line.ownOutput && line.writeFd >= 0) fds[n++] = {line.writeFd, POLLOUT, 0};
+    // The output is watched for room when the line holds bytes back, else
+    // only for its reader going away (an output of its own: a pipe).
+    if (line.writeFd >= 0 && (line.ownOutput || line.writeFd != line.readFd))
+      output = n, fds[n++] = {line.writeFd, static_cast<short>(line.ownOutput ? POLLOUT : 0), 0};
     if (kb != nullptr) fds[n++] = {kb->Fd(), POLLIN, 0};
     // A key sequence begun on the keyboard is finished when its next byte is overdue.
     int due = kb != nullptr ? kb->MsToDeadline() : -1;
@@ -131,5 +135,6 @@ void RealClock::Wait(uint32_t ms, bool wantWrite) {
   // next look, the wake-up pipe here.
   if (::poll(fds, n, PollTimeout(ms)) <= 0) return;
   if (input < n && gLine != nullptr) gLine->Polled(fds[input].revents);
+  if (output < n && gLine != nullptr) gLine->OutputPolled(fds[output].revents);
   if (wake < n && (fds[wake].revents & POLLIN)) DrainWake();
 }

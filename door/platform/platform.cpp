@@ -44,10 +44,20 @@ DosVersionInfo DosVersion() { return {7, 10}; }
 // Wait for input or room, or up to the clock's next event.
 void WaitForEvent(WaitFor what, uint32_t mostMs) {
   DateTime now = gClock->Now();
-  if (what == WaitFor::kRoom)
+  if (what == WaitFor::kRoom) {
     gClock->Wait(std::min(MsToNextSecond(now), mostMs), /*wantWrite=*/true);
-  else
-    gClock->Wait(std::min(MsToNextSlot(now), mostMs), /*wantWrite=*/false);
+    return;
+  }
+  const bool quiet =
+      what == WaitFor::kInputQuiet && (gLine == nullptr || !gLine->Watch().lookedCarrier);
+  gClock->Wait(std::min(quiet ? MsToNextMinute(now) : MsToNextSlot(now), mostMs),
+               /*wantWrite=*/false);
+}
+
+// Milliseconds to the next minute of the clock.
+uint32_t MsToNextMinute(const DateTime& t) {
+  uint32_t into = t.second * 1000u + t.hundredths * 10u;
+  return 60000u - into;
 }
 
 // Milliseconds to the next 5-second slot of the clock.

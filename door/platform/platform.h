@@ -43,6 +43,9 @@ struct LineWatch {
   // signals (a serial port's driver): a wait for room looks again after this
   // many milliseconds; -1 when polling for room serves.
   int drainMs = -1;
+  // The carrier is seen only by looking (a serial port's carrier detect):
+  // a wait for input ends at every 5-second slot for the clock tick's look.
+  bool lookedCarrier = false;
 };
 
 // The caller's line, as the FOSSIL functions of the door see it, and as the
@@ -84,6 +87,9 @@ class Line {
   // What a wait's poll found on the line's input (its revents; 0: nothing),
   // for the next Status to take instead of polling again.
   virtual void Polled(short inputEvents) { (void)inputEvents; }
+  // A wait's poll found the output broken or hung up (its revents): the
+  // next Status looks at it.
+  virtual void OutputPolled(short outputEvents) { (void)outputEvents; }
 };
 
 // The sysop's keyboard: extended keys come as character 0 and a second code.
@@ -123,6 +129,11 @@ DosVersionInfo DosVersion();
 enum class WaitFor : uint8_t {
   kInput,  // a received byte or a local key
   kRoom,   // room in the line's output
+  // A received byte or a local key when the 5-second slot has no work (no
+  // tick hook, nobody at the local screen to see its status line): the clock's
+  // next event is then its next minute, unless the line's carrier must be
+  // looked at.
+  kInputQuiet,
 };
 // The door's one wait: block in the clock's wait until what it is for is
 // there, a signal comes, or the clock's next event begins: the next 5-second
@@ -132,6 +143,8 @@ void WaitForEvent(WaitFor what, uint32_t mostMs = UINT32_MAX);
 
 // Milliseconds from a clock reading to the start of its next 5-second slot (1..5000).
 uint32_t MsToNextSlot(const DateTime& t);
+// Milliseconds from a clock reading to the start of its next minute (1..60000).
+uint32_t MsToNextMinute(const DateTime& t);
 // Milliseconds from a clock reading to its next change of second (1..1000).
 uint32_t MsToNextSecond(const DateTime& t);
 

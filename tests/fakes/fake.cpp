@@ -144,6 +144,7 @@ void FakeClock::Pause(uint32_t ms) { w_.now_ms += ms; }
 // and the line is watched only while it is in use (its port open, its caller
 // there).
 void FakeClock::Wait(uint32_t ms, bool wantWrite) {
+  ++w_.waits;
   bool ours = gLine == &w_.line;
   int64_t target = w_.now_ms + ms;
   if (wantWrite) {

@@ -110,6 +110,7 @@ class FakeWorld {
   uint8_t flowControlMask = 0;
   int flowControlCalls = 0;
   int initialiseCalls = 0;
+  int waits = 0;          // the clock's waits for input or room
   bool portOpen = false;  // a port was initialised: waits watch the line
 
   // The sysop's keyboard.

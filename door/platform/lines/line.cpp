@@ -188,6 +188,7 @@ bool DescriptorLine::Gone() const { return lost_ || HangupPending(); }
 LineWatch DescriptorLine::Watch() const {
   if (!opened_ || Gone()) return {};
   LineWatch watch{ends_.in, ends_.out, !own_.empty()};
+  watch.lookedCarrier = kind_.serial;
   if (kind_.serial && !full_ && kind_.modem.outputEmpty && !kind_.modem.outputEmpty(ends_.out))
     watch.drainMs = kDrainLookMs;
   return watch;
@@ -309,6 +310,12 @@ uint16_t DescriptorLine::KnownStatus() {
 // it without polling again.
 void DescriptorLine::Polled(short inputEvents) {
   if (opened_ && !Gone()) polledInput_ = inputEvents;
+}
+
+// The wait's poll found the output in error or hung up: the next Status
+// looks at it instead of trusting the last write.
+void DescriptorLine::OutputPolled(short outputEvents) {
+  if (outputEvents & (POLLERR | POLLHUP | POLLNVAL)) trusted_ = false;
 }
 
 // The next received byte; 0 when none is there.

@@ -78,6 +78,7 @@ class DescriptorLine : public Line {
   void Push() override;
   uint16_t KnownStatus() override;
   void Polled(short inputEvents) override;
+  void OutputPolled(short outputEvents) override;
 
   // A received byte is decoded and buffered.
   bool Buffered() const { return head_ < len_; }
