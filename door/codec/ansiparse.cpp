@@ -12,12 +12,9 @@ std::string_view TwoAt(std::string_view seq, std::size_t i) {
   return seq.substr(i, 2);
 }
 
-// "m": a parameter after the "[" and after each ";", at most ten.
+// "m": the colour parameters in their order.
 void ReadColors(std::string_view seq, AnsiCommand& cmd) {
-  for (std::size_t i = 0; i < seq.size() && cmd.paramCount < kMaxColorParams; ++i) {
-    if (i != 0 && seq[i] != ';') continue;
-    cmd.params[cmd.paramCount++] = AnsiNumber(TwoAt(seq, i + 1));
-  }
+  ForEachColorParam(seq, [&](int v) { cmd.params[cmd.paramCount++] = v; });
 }
 
 // "A", "B", "C", "D": n places, 1 when the letter follows the "[" at once.
@@ -36,16 +33,6 @@ void ReadPosition(std::string_view seq, AnsiCommand& cmd) {
 }
 
 }  // namespace
-
-// The value of the leading decimal digits of a text of up to two characters.
-int AnsiNumber(std::string_view text) {
-  int v = 0;
-  for (std::size_t i = 0; i < text.size() && i < 2; ++i) {
-    if (text[i] < '0' || text[i] > '9') break;
-    v = v * 10 + (text[i] - '0');
-  }
-  return v;
-}
 
 // Read one escape sequence by its final letter.
 AnsiCommand ParseAnsi(std::string_view sequence) {

@@ -33,13 +33,18 @@ void ApplyColorParam(int v) {
   }
 }
 
-// "m": the colour parameters, then bold and blink, then the screen's colour.
-void SetColors(const AnsiCommand& cmd) {
-  for (int i = 0; i < cmd.paramCount; ++i) ApplyColorParam(cmd.params[i]);
+// Bold and blink into the foreground, then the screen's colour.
+void ShowColors() {
   if (Console.AnsiBold && Console.AnsiFore < 8) Console.AnsiFore += 8;
   if (Console.AnsiBlink && Console.AnsiFore < 16) Console.AnsiFore += 16;
   LocalScreen.attr = static_cast<uint8_t>((Console.AnsiFore >= 16 ? 0x80 : 0) |
                                           ((Console.AnsiBack & 7) << 4) | (Console.AnsiFore & 15));
+}
+
+// "m": the colour parameters, then bold and blink, then the screen's colour.
+void SetColors(const AnsiCommand& cmd) {
+  for (int i = 0; i < cmd.paramCount; ++i) ApplyColorParam(cmd.params[i]);
+  ShowColors();
 }
 
 // The cursor n places in one direction, unless that leaves the screen.
@@ -54,10 +59,18 @@ void MoveCursor(const AnsiCommand& cmd) {
   LocalScreen.GotoXY(c, r);
 }
 
+// "m" applied as it is read, without building the whole command.
+void ApplyColorSequence(std::string_view seq) {
+  ForEachColorParam(seq, ApplyColorParam);
+  ShowColors();
+}
+
 }  // namespace
 
 // Apply one escape sequence (without its ESC) to the local screen.
 void AnsiInterpret(std::string_view sequence) {
+  // Colours are most of what art sends.
+  if (!sequence.empty() && sequence.back() == 'm') return ApplyColorSequence(sequence);
   const AnsiCommand cmd = ParseAnsi(sequence);
   switch (cmd.kind) {
     case AnsiCommand::kColors: SetColors(cmd); break;
