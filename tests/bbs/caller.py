@@ -45,6 +45,7 @@ class Caller:
         self.log = log
         self.closed = False
         self.changed = threading.Condition()
+        self.last_data = time.monotonic()  # when the line last brought something
         threading.Thread(target=self._read, daemon=True).start()
 
     def _reply(self, text):
@@ -125,6 +126,7 @@ class Caller:
                     self.changed.notify_all()
                     return
                 self._take(data)
+                self.last_data = time.monotonic()
                 self.changed.notify_all()
 
     def pump(self, seconds):

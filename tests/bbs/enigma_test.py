@@ -236,7 +236,8 @@ class Session:
     def expect_kit(self, kit, screen, seconds=20):
         """Waits until the caller's screen shows the kit screen, cell by cell
         in colour. A screen that matched up to a character ENiGMA½ cut (the
-        closest it came) is taken, with a note."""
+        closest it came) is taken, with a note, once the line has been quiet
+        for two seconds or the time is up."""
         want = kit_picture(os.path.join(kit, screen))
         end = time.monotonic() + seconds
         best = None
@@ -247,7 +248,8 @@ class Session:
                 return
             if best is None or (diff[0][0], diff[0][1]) > (best[0][0], best[0][1]):
                 best = diff
-            if time.monotonic() > end:
+            quiet = time.monotonic() - self.c.last_data > 2
+            if time.monotonic() > end or (quiet and diff == best and cut_by_the_bbs(best)):
                 if cut_by_the_bbs(best):
                     print("note %s: %s matched up to row %d column %d, where ENiGMA½ cut a character"
                           % (self.name, screen, best[0][0], best[0][1]))
