@@ -1263,17 +1263,11 @@ std::string WinScreen() {
 // "loose.ans": a burning wreck on a dark field under smoke.
 std::string LooseScreen() {
   Screen s = NewScreen(22);
+  // clang-format off
   Bands(s, 7, 1, 77,
-        {{"░", 8, 0},
-         {"▒", 8, 0},
-         {"░", 8, 0},
-         {"░", 4, 0},
-         {"▒", 4, 0},
-         {"▓", 4, 0},
-         {" ", 7, 4},
-         {"▒", 12, 4},
-         {" ", 7, 0},
-         {" ", 7, 0}});
+        {{"░", 8, 0}, {"▒", 8, 0}, {"░", 8, 0}, {"░", 4, 0}, {"▒", 4, 0}, {"▓", 4, 0},
+         {" ", 7, 4}, {"▒", 12, 4}, {" ", 7, 0}, {" ", 7, 0}});
+  // clang-format on
   // Smoke rising from the wreck.
   for (int row = 7; row <= 13; ++row) {
     const int centre = 37 + (13 - row) * (13 - row) / 4;
@@ -1310,17 +1304,11 @@ std::string LooseScreen() {
 // "noarm.ans": an empty parade ground before empty barracks.
 std::string NoArmyScreen() {
   Screen s = NewScreen(22);
+  // clang-format off
   Bands(s, 7, 1, 77,
-        {{"░", 1, 0},
-         {"▒", 1, 0},
-         {"▓", 1, 0},
-         {" ", 7, 1},
-         {" ", 7, 1},
-         {" ", 7, 1},
-         {"▒", 6, 0},
-         {"░", 6, 0},
-         {"░", 6, 0},
-         {" ", 7, 0}});
+        {{"░", 1, 0}, {"▒", 1, 0}, {"▓", 1, 0}, {" ", 7, 1}, {" ", 7, 1}, {" ", 7, 1},
+         {"▒", 6, 0}, {"░", 6, 0}, {"░", 6, 0}, {" ", 7, 0}});
+  // clang-format on
   Pixels p = Clear(77, 20);
   Hills(p, 11, 7, 11, 0, 61);
   Sprite(p, 8, 3,

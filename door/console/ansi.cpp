@@ -41,12 +41,6 @@ void ShowColors() {
                                           ((Console.AnsiBack & 7) << 4) | (Console.AnsiFore & 15));
 }
 
-// "m": the colour parameters, then bold and blink, then the screen's colour.
-void SetColors(const AnsiCommand& cmd) {
-  for (int i = 0; i < cmd.paramCount; ++i) ApplyColorParam(cmd.params[i]);
-  ShowColors();
-}
-
 // The cursor n places in one direction, unless that leaves the screen.
 void MoveCursor(const AnsiCommand& cmd) {
   int c = LocalScreen.col, r = LocalScreen.row;
@@ -59,7 +53,8 @@ void MoveCursor(const AnsiCommand& cmd) {
   LocalScreen.GotoXY(c, r);
 }
 
-// "m" applied as it is read, without building the whole command.
+// "m": the colour parameters as they are read, then bold and blink, then
+// the screen's colour.
 void ApplyColorSequence(std::string_view seq) {
   ForEachColorParam(seq, ApplyColorParam);
   ShowColors();
@@ -69,11 +64,11 @@ void ApplyColorSequence(std::string_view seq) {
 
 // Apply one escape sequence (without its ESC) to the local screen.
 void AnsiInterpret(std::string_view sequence) {
-  // Colours are most of what art sends.
+  // Colours, most of what art sends, are applied without building the command.
   if (!sequence.empty() && sequence.back() == 'm') return ApplyColorSequence(sequence);
   const AnsiCommand cmd = ParseAnsi(sequence);
   switch (cmd.kind) {
-    case AnsiCommand::kColors: SetColors(cmd); break;
+    case AnsiCommand::kColors: break;  // applied above
     case AnsiCommand::kClear: LocalScreen.Clear(); break;
     case AnsiCommand::kClearToEol: LocalScreen.ClearToEol(); break;
     case AnsiCommand::kMove: MoveCursor(cmd); break;

@@ -87,8 +87,8 @@ class Line {
   // What a wait's poll found on the line's input (its revents; 0: nothing),
   // for the next Status to take instead of polling again.
   virtual void Polled(short inputEvents) { (void)inputEvents; }
-  // A wait's poll found the output broken or hung up (its revents): the
-  // next Status looks at it.
+  // What a wait's poll found on the line's output (its revents): broken or
+  // hung up, the caller is gone.
   virtual void OutputPolled(short outputEvents) { (void)outputEvents; }
 };
 

@@ -312,10 +312,10 @@ void DescriptorLine::Polled(short inputEvents) {
   if (opened_ && !Gone()) polledInput_ = inputEvents;
 }
 
-// The wait's poll found the output in error or hung up: the next Status
-// looks at it instead of trusting the last write.
+// The wait's poll found the output broken or hung up: the caller is gone
+// (known at once, so that no wait ends on it again and again).
 void DescriptorLine::OutputPolled(short outputEvents) {
-  if (outputEvents & (POLLERR | POLLHUP | POLLNVAL)) trusted_ = false;
+  if (outputEvents & (POLLERR | POLLHUP | POLLNVAL)) Lose();
 }
 
 // The next received byte; 0 when none is there.
