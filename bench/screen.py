@@ -216,20 +216,24 @@ class Drain(threading.Thread):
                 return
 
 
-def local_screen(binary, kind="socket:N"):
+def local_screen(binary, kinds=("socket:N", "stdio (pseudo-terminal)")):
+    """On a line faster than the mirror (socket:N) and on one slower than it
+    (a pseudo-terminal), the best of two runs each way."""
     data = colour_dense(SCREEN_MB)
     master, slave = pty.openpty()
     os.set_blocking(master, True)
     drain = Drain(master)
     drain.start()
     try:
-        off = min(s for _, s in (show_screen(binary, kind, data) for _ in range(2)))
-        on = min(s for _, s in (show_screen(binary, kind, data, {"LOCALTTY": os.ttyname(slave)}) for _ in range(2)))
+        for kind in kinds:
+            off = min(s for _, s in (show_screen(binary, kind, data) for _ in range(2)))
+            on = min(s for _, s in (show_screen(binary, kind, data, {"LOCALTTY": os.ttyname(slave)})
+                                    for _ in range(2)))
+            rate_off, rate_on = len(data) / off / 1e6, len(data) / on / 1e6
+            print("%s on %s: local screen off %.1f MB/s, on (a terminal) %.1f MB/s: on costs %.0f %%" %
+                  (binary, kind, rate_off, rate_on, (1 - rate_on / rate_off) * 100))
     finally:
         os.close(slave)
-    rate_off, rate_on = len(data) / off / 1e6, len(data) / on / 1e6
-    print("%s on %s: local screen off %.1f MB/s, on (a terminal) %.1f MB/s: on costs %.0f %%" %
-          (binary, kind, rate_off, rate_on, (1 - rate_on / rate_off) * 100))
 
 
 def at_alias_prompt(binary, kind):

@@ -57,14 +57,30 @@ TEST_F(AnsiTest, ColorSequencesSetInterpreterAndScreenColour) {
       {{"[0;0;0;0;0;0;0;0;0;0;31m"}, 7, 0, 0x07},
       // only two digits of a parameter are read: 331 is 33
       {{"[0;331m"}, 6, 0, 0x06},
+      // a parameter is its leading digits; the first is read after any
+      // first character, "[" or not
+      {{"[0;32m", "[1;3x3m"}, 10, 0, 0x0A},
+      {{"X1m"}, 8, 0, 0x08},
+      // a sequence left unfinished at the end of a text is not applied
+      {{"[1;33"}, 0, 0, 0x07},
+      {{"[0;32m", "[1;33"}, 2, 0, 0x02},
   };
   for (const auto& c : cases) {
-    SetUp();
-    Push(c.seqs);
     std::string name = c.seqs.back();
-    EXPECT_EQ(Console.AnsiFore, c.fore) << name;
-    EXPECT_EQ(Console.AnsiBack, c.back) << name;
-    EXPECT_EQ(LocalScreen.attr, c.attr) << name;
+    // Through the mirror as art arrives, and each sequence straight into
+    // the interpreter: both readings agree.
+    for (bool mirrored : {true, false}) {
+      SetUp();
+      if (mirrored) {
+        Push(c.seqs);
+      } else {
+        for (const auto& seq : c.seqs)
+          if (seq.back() == 'm') AnsiInterpret(seq);
+      }
+      EXPECT_EQ(Console.AnsiFore, c.fore) << name << (mirrored ? " mirrored" : " interpreted");
+      EXPECT_EQ(Console.AnsiBack, c.back) << name << (mirrored ? " mirrored" : " interpreted");
+      EXPECT_EQ(LocalScreen.attr, c.attr) << name << (mirrored ? " mirrored" : " interpreted");
+    }
   }
 }
 

@@ -252,7 +252,7 @@ int64_t CpuMsOf(pid_t pid) {
 
 // A caller who stops reading in the middle of a long screen: the door waits
 // without spinning, gives him up with code 7 after a minute of its clock
-// (six seconds of the test's) and is gone right after.
+// (six seconds of the test's on the sped-up clock) and is gone right after.
 TEST(StalledCaller, CostsNoCpuAndEndsWithCodeSeven) {
   GameFolder g;
   std::string big;
@@ -270,12 +270,13 @@ TEST(StalledCaller, CostsNoCpuAndEndsWithCodeSeven) {
   auto t0 = SteadyClock::now();
   int64_t cpu0 = CpuMsOf(d.Pid());
   ASSERT_GE(cpu0, 0);
-  EXPECT_EQ(d.Finish(20000, /*readOutput=*/false), 7);
+  const int speed = ChildClockSpeed();
+  EXPECT_EQ(d.Finish(200000 / speed, /*readOutput=*/false), 7);
   int64_t waited = MsSince(t0);
   EXPECT_LT(d.CpuMs() - cpu0, 50) << "over " << waited << " ms";
-  // 61 changes of the clock's second at ten times the speed, and no second minute.
-  EXPECT_GT(waited, 5000);
-  EXPECT_LT(waited, 7500);
+  // 61 changes of the clock's second, and no second minute.
+  EXPECT_GT(waited, 50000 / speed);
+  EXPECT_LT(waited, 75000 / speed);
   EXPECT_NE(g.h.ReadFile("ERROR001.ERR").find("CTS Timeout"), std::string::npos);
 }
 

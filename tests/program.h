@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tests/harness.h"
@@ -38,6 +39,12 @@ constexpr int kFakeSpeed = 10;
 #ifndef GRAVLOK_FAKETIME_LIB
 #define GRAVLOK_FAKETIME_LIB ""
 #endif
+
+// How many times as fast the child's clock runs: kFakeSpeed, or 1 where
+// libfaketime was not found.
+inline int ChildClockSpeed() {
+  return std::string_view(GRAVLOK_FAKETIME_LIB).empty() ? 1 : kFakeSpeed;
+}
 
 // Sets the child's environment to run its clock kFakeSpeed times as fast.
 inline void SpeedUpClock() {

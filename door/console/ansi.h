@@ -18,5 +18,8 @@ struct AnsiVars {
 // sequence: without its ESC, "[" + parameters + final letter.
 void AnsiInterpret(std::string_view sequence);
 void AnsiReset();
+// The local mirror of SendString: the text on the local screen, its escape
+// sequences through the interpreter.
+void LocalMirror(std::string_view text);
 
 void LoadAnsiState();

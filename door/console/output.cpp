@@ -27,21 +27,6 @@ namespace {
 constexpr char kEsc = 27;
 constexpr char kCtrlK = 11;
 
-// How the local mirror treats each byte outside an escape sequence.
-enum : uint8_t { kPlain = 0, kControl = 1, kEscape = 2 };
-
-// Byte classes of the mirror and the final letters of a sequence.
-struct MirrorTables {
-  std::array<uint8_t, 256> kind{};
-  std::array<bool, 256> ends{};
-  constexpr MirrorTables() {
-    kind[7] = kind[8] = kind[10] = kind[13] = kControl;
-    kind[27] = kEscape;
-    for (char c : std::string_view("ABCDfHJKmus")) ends[static_cast<uint8_t>(c)] = true;
-  }
-};
-constexpr MirrorTables kTables;
-
 // The value of an upper-case hexadecimal digit, -1 for any other character.
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -158,58 +143,6 @@ void WriteColored(std::string_view text, std::string_view mode, uint8_t back, ui
     WriteText(back, fore, blink, "");
   }
   DoorTick();
-}
-
-// The local mirror: plain characters at the cursor, escape sequences through
-// the interpreter. A sequence is not carried from one call to the next. With
-// no local screen (none was named, or its terminal went away for good) there
-// is nothing to mirror: nobody will see these cells, and nothing the caller
-// is sent depends on them.
-void LocalMirror(std::string_view text) {
-  if (!LocalScreenSeen) return;
-  text = text.substr(0, kMaxText);
-  TextScreen& s = LocalScreen;
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  while (i < n) {
-    uint8_t ch = static_cast<uint8_t>(text[i]);
-    uint8_t kind = kTables.kind[ch];
-    if (kind == kPlain) {
-      // A run of plain characters straight into the cells while it stays
-      // short of the last column; the teletype write takes wrap and scroll.
-      if (s.col < TextScreen::kCols) {
-        Cell* row = s.cells[s.row - 1];
-        const uint8_t attr = s.attr;
-        do {
-          row[s.col - 1] = Cell{ch, attr};
-          ++s.col;
-          if (++i == n) return;
-          ch = static_cast<uint8_t>(text[i]);
-        } while (kTables.kind[ch] == kPlain && s.col < TextScreen::kCols);
-        continue;
-      }
-      s.Put(ch);
-      ++i;
-    } else if (kind == kControl) {
-      s.Put(ch);
-      ++i;
-    } else {
-      // Collect up to a final letter; another ESC starts the sequence anew.
-      std::size_t start = ++i;
-      while (i < n) {
-        uint8_t c = static_cast<uint8_t>(text[i]);
-        if (c == 27) {
-          start = ++i;
-          continue;
-        }
-        ++i;
-        if (kTables.ends[c]) {
-          AnsiInterpret(text.substr(start, i - start));
-          break;
-        }
-      }
-    }
-  }
 }
 
 // Send a text to the caller unchanged and mirror it on the local screen.

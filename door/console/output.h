@@ -39,9 +39,6 @@ void LocalWriteLine(uint8_t back, uint8_t fore, uint8_t blink, std::string_view 
 std::string ColorCode(char f, char b);
 // The colour sequence of SetColor, with its ESC.
 std::string ColorSequence(uint8_t back, uint8_t fore, uint8_t blink);
-// The local mirror of SendString: the text on the local screen, its escape
-// sequences through the interpreter.
-void LocalMirror(std::string_view text);
 
 // Register the console's hooks in the termination layer.
 void RegisterConsoleHooks();
