@@ -375,18 +375,22 @@ class RealClockTest : public ::testing::Test {
     auto t1 = std::chrono::steady_clock::now();
     return std::chrono::duration_cast<std::chrono::milliseconds>(t1 - t0).count();
   }
+  // The door's line on the two pipes, opened and in place for the clock.
+  void OpenLine() {
+    line.Initialise(0x1C, 0);
+    gLine = &line;
+  }
   ServicesGuard services;  // the line and the presenter each test puts in place go with it
   Pipe in, out;
+  DescriptorLine line{StdioLineKind(in.fd[0], out.fd[1], false)};
+  WaitSources sources;
+  RealClock clock{sources};
 };
 
 // Single bytes the line holds back (an echo, a line end) go out before the
 // door blocks in any wait or pause, and not before.
 TEST_F(RealClockTest, HeldBackBytesGoOutBeforeEveryWait) {
-  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
-  line.Initialise(0x1C, 0);
-  WaitSources sources;
-  RealClock clock(sources);
-  gLine = &line;
+  OpenLine();
   pollfd p{out.fd[0], POLLIN, 0};
   char got[4] = {};
   for (auto wait : {+[](RealClock& c) { c.Wait(0, false); }, +[](RealClock& c) { c.Wait(0, true); },
@@ -400,13 +404,39 @@ TEST_F(RealClockTest, HeldBackBytesGoOutBeforeEveryWait) {
   }
 }
 
+// A presenter that counts its pictures.
+struct CountingPresenter : ScreenPresenter {
+  int pictures = 0;
+  void Present(const TextScreen&) override { ++pictures; }
+};
+
+// While the output waits for room, the local screen is painted at most every
+// 40 ms: a wait soon after a picture paints nothing and ends when the next
+// one is due (not when the line has room), and the wait after it paints. A
+// wait for input always paints.
+TEST_F(RealClockTest, WaitsForRoomPaintTheLocalScreenAtMostEveryFortyMs) {
+  OpenLine();
+  CountingPresenter counter;
+  gPresenter = &counter;
+  FillPipe(out.fd[1]);  // a wait for room would block until its deadline
+  clock.Wait(0, false);
+  EXPECT_EQ(counter.pictures, 1);
+  clock.Wait(0, false);
+  EXPECT_EQ(counter.pictures, 2);  // input waits paint every time
+  EXPECT_LT(Took([&] { clock.Wait(3000, true); }), 1500);
+  EXPECT_EQ(counter.pictures, 2);
+  // The waits go on being cut until the next picture is due; the one that
+  // paints it waits its whole time for room (300 ms).
+  EXPECT_LT(Took([&] {
+              while (counter.pictures == 2) clock.Wait(300, true);
+            }),
+            1500);
+  EXPECT_EQ(counter.pictures, 3);
+}
+
 // Each wait below would block for a minute if it did not wake; it must wake at once.
 TEST_F(RealClockTest, WaitWakesOnInputAndOnSignals) {
-  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
-  line.Initialise(0x1C, 0);
-  WaitSources sources;
-  RealClock clock(sources);
-  gLine = &line;
+  OpenLine();
   in.Put("k");
   EXPECT_LT(Took([&] { clock.Wait(3000, false); }), 1500);
   ASSERT_TRUE(Has(line.Status(), kStatusReceived));
@@ -422,11 +452,7 @@ TEST_F(RealClockTest, WaitWakesOnInputAndOnSignals) {
 // After a hang-up the door reads the line no more (it is in local mode while
 // it ends): a byte left in the line's buffer must not end every wait at once.
 TEST_F(RealClockTest, UnreadByteOfAGoneCallerDoesNotEndWaits) {
-  DescriptorLine line(StdioLineKind(in.fd[0], out.fd[1], false));
-  line.Initialise(0x1C, 0);
-  WaitSources sources;
-  RealClock clock(sources);
-  gLine = &line;
+  OpenLine();
   in.Put("kk");
   ASSERT_TRUE(Has(line.Status(), kStatusReceived));
   EXPECT_EQ(line.Receive(), 'k');
@@ -447,8 +473,6 @@ struct SignalWhilePainting : ScreenPresenter {
 // A wait ends at once when a signal came while it painted the screen, though
 // the painting used up the wake-up.
 TEST_F(RealClockTest, SignalWhilePaintingEndsTheWait) {
-  WaitSources sources;
-  RealClock clock(sources);
   SignalWhilePainting presenter;
   gPresenter = &presenter;
   int64_t wait = Took([&] { clock.Wait(3000, false); });
@@ -458,8 +482,6 @@ TEST_F(RealClockTest, SignalWhilePaintingEndsTheWait) {
 }
 
 TEST_F(RealClockTest, NowIsTheLocalTimeOfDay) {
-  WaitSources sources;
-  RealClock clock(sources);
   time_t t = ::time(nullptr);
   tm local;
   ::localtime_r(&t, &local);

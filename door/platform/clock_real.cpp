@@ -20,6 +20,10 @@ namespace {
 // A wait in milliseconds as poll takes it.
 int PollTimeout(int64_t ms) { return ms > INT_MAX ? INT_MAX : static_cast<int>(ms); }
 
+// While the output waits for room, the local screen is painted at most this
+// often: the sysop sees a long screen grow, not each block the line took.
+constexpr int64_t kRoomPaintMs = 40;
+
 }  // namespace
 
 // The local time of day with hundredths. The calendar is worked out once a
@@ -56,7 +60,7 @@ TtyKeyboard* RealClock::KeyboardInUse() const {
 // meanwhile does not end it). A caller already gone is not waited for.
 void RealClock::Pause(uint32_t ms) {
   if (gLine != nullptr) gLine->Push();
-  PresentScreen();
+  Paint(false, ms);
   int64_t end = MonotonicMs() + ms;
   while (!HangupPending() && (gLine == nullptr || !gLine->Gone())) {
     int64_t left = end - MonotonicMs();
@@ -84,6 +88,20 @@ void RealClock::Pause(uint32_t ms) {
   }
 }
 
+// Paint the local screen before a wait. A wait for room within kRoomPaintMs
+// of the last picture paints nothing and ends by the time the next is due,
+// so a line that stalls still shows the latest one.
+void RealClock::Paint(bool forRoom, uint32_t& ms) {
+  const int64_t now = MonotonicMs();
+  const int64_t since = now - lastPaintMs_;
+  if (forRoom && gPresenter != nullptr && since >= 0 && since < kRoomPaintMs) {
+    if (kRoomPaintMs - since < ms) ms = static_cast<uint32_t>(kRoomPaintMs - since);
+    return;
+  }
+  lastPaintMs_ = now;
+  PresentScreen();
+}
+
 // Wait for input (or, when wantWrite, for room in the output), a signal or the time.
 // A wait for output watches only the output: the writer reads no input while
 // it waits, and input that stays unread would end every wait at once.
@@ -97,7 +115,7 @@ void RealClock::Wait(uint32_t ms, bool wantWrite) {
     if (gLine->Gone()) return;
   }
   unsigned wakes = WakeCount();
-  PresentScreen();
+  Paint(wantWrite, ms);
   if (WakeCount() != wakes) return;
   LineWatch line = gLine != nullptr ? gLine->Watch() : LineWatch{};
   TtyKeyboard* kb = KeyboardInUse();
