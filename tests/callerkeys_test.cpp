@@ -116,6 +116,34 @@ TEST(CallerKeys, ALoneEscComesOnceItsGapIsOverNotAtTheNextTick) {
   EXPECT_EQ(at, 500 + static_cast<int64_t>(kCallerSequenceGapMs));
 }
 
+// A key that is there is taken with one look at the line (on a real line a
+// look can be a system call); the bytes of a sequence each need one.
+TEST(CallerKeys, AKeyThatIsThereTakesOneLookAtTheLine) {
+  struct Case {
+    const char* typed;
+    int looks;
+    uint8_t key;
+  };
+  const Case cases[] = {{"a", 1, 'a'}, {"\x1b[Cb", 4, 'b'}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    DoorHarness h;
+    h.world.Caller(c.typed, 0);
+    int looks = -1;
+    uint8_t key = 0;
+    EXPECT_EQ(h.RunMain([&] {
+      OnTheLine(false);
+      const int before = h.world.statusLooks;
+      EXPECT_TRUE(CallerKeyStatus() & kStatusReceived);
+      looks = h.world.statusLooks - before;
+      key = CallerKeyReceive();
+    }),
+              0);
+    EXPECT_EQ(looks, c.looks);
+    EXPECT_EQ(key, c.key);
+  }
+}
+
 TEST(CallerKeys, LineInputKeepsNoneOfTheKeys) {
   for (bool utf8 : {false, true}) {
     SCOPED_TRACE(utf8 ? "UTF-8" : "code page 437");

@@ -92,12 +92,13 @@ bool Pending() { return !Console.keySequence.empty() || Console.keyDiscarding; }
 }  // namespace
 
 // The line status; "received" only when a character for the door is ready.
+// The line is asked again only while the bytes taken make no character yet.
 uint16_t CallerKeyStatus() {
   uint16_t status = CallerStatus();
   while (Console.keysReady.empty() && (status & kStatusReceived)) {
     Take(CallerReceive());
     if (Pending()) Console.keySequenceAt = MsOfDay();
-    status = CallerStatus();
+    if (Console.keysReady.empty()) status = CallerStatus();
   }
   if (Console.keysReady.empty() && Pending() && MsSinceLastByte() >= kCallerSequenceGapMs)
     Overdue();

@@ -173,6 +173,7 @@ uint16_t FakeLine::Initialise(uint8_t function, uint16_t dx) {
 
 // The line status bits.
 uint16_t FakeLine::Status() {
+  ++w_.statusLooks;
   uint16_t s = 0;
   if (!w_.callerInput.empty() && w_.callerInput.front().at_ms <= w_.now_ms) s |= kStatusReceived;
   if (w_.txEmpty) s |= kStatusTxEmpty;

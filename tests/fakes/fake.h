@@ -111,6 +111,7 @@ class FakeWorld {
   int flowControlCalls = 0;
   int initialiseCalls = 0;
   int waits = 0;          // the clock's waits for input or room
+  int statusLooks = 0;    // the line's status asked for
   bool portOpen = false;  // a port was initialised: waits watch the line
 
   // The sysop's keyboard.
