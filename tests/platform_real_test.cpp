@@ -419,19 +419,25 @@ TEST_F(RealClockTest, WaitsForRoomPaintTheLocalScreenAtMostEveryFortyMs) {
   CountingPresenter counter;
   gPresenter = &counter;
   FillPipe(out.fd[1]);  // a wait for room would block until its deadline
+  // A local screen with bytes waiting and room for them again.
+  static Pipe screen;
+  sources.stalledScreen = [] { return screen.fd[1]; };
   clock.Wait(0, false);
   EXPECT_EQ(counter.pictures, 1);
   clock.Wait(0, false);
   EXPECT_EQ(counter.pictures, 2);  // input waits paint every time
   EXPECT_LT(Took([&] { clock.Wait(3000, true); }), 1500);
   EXPECT_EQ(counter.pictures, 2);
-  // The waits go on being cut until the next picture is due; the one that
-  // paints it waits its whole time for room (300 ms).
+  // The waits go on being cut until the next picture is due, each waiting
+  // until then (not ended at once by the screen's room); the one that
+  // paints waits its whole time for room (300 ms).
+  int waits = 0;
   EXPECT_LT(Took([&] {
-              while (counter.pictures == 2) clock.Wait(300, true);
+              for (; counter.pictures == 2 && waits < 1000; ++waits) clock.Wait(300, true);
             }),
             1500);
   EXPECT_EQ(counter.pictures, 3);
+  EXPECT_LE(waits, 3);
 }
 
 // Each wait below would block for a minute if it did not wake; it must wake at once.

@@ -88,18 +88,19 @@ void RealClock::Pause(uint32_t ms) {
   }
 }
 
-// Paint the local screen before a wait. A wait for room within kRoomPaintMs
-// of the last picture paints nothing and ends by the time the next is due,
-// so a line that stalls still shows the latest one.
-void RealClock::Paint(bool forRoom, uint32_t& ms) {
+// Paint the local screen before a wait; whether it was painted. A wait for
+// room within kRoomPaintMs of the last picture paints nothing and ends by
+// the time the next is due, so a line that stalls still shows the latest one.
+bool RealClock::Paint(bool forRoom, uint32_t& ms) {
   const int64_t now = MonotonicMs();
   const int64_t since = now - lastPaintMs_;
   if (forRoom && gPresenter != nullptr && since >= 0 && since < kRoomPaintMs) {
     if (kRoomPaintMs - since < ms) ms = static_cast<uint32_t>(kRoomPaintMs - since);
-    return;
+    return false;
   }
   lastPaintMs_ = now;
   PresentScreen();
+  return true;
 }
 
 // Wait for input (or, when wantWrite, for room in the output), a signal or the time.
@@ -115,7 +116,7 @@ void RealClock::Wait(uint32_t ms, bool wantWrite) {
     if (gLine->Gone()) return;
   }
   unsigned wakes = WakeCount();
-  Paint(wantWrite, ms);
+  const bool painted = Paint(wantWrite, ms);
   if (WakeCount() != wakes) return;
   LineWatch line = gLine != nullptr ? gLine->Watch() : LineWatch{};
   TtyKeyboard* kb = KeyboardInUse();
@@ -144,8 +145,9 @@ void RealClock::Wait(uint32_t ms, bool wantWrite) {
     int due = kb != nullptr ? kb->MsToDeadline() : -1;
     if (due >= 0 && static_cast<uint32_t>(due) < ms) ms = static_cast<uint32_t>(due);
   }
-  // A local screen that waits for room is painted on as soon as it has some.
-  int screen = sources_.stalledScreen != nullptr ? sources_.stalledScreen() : -1;
+  // A local screen that waits for room is painted on as soon as it has some
+  // (when this wait paints at all: else its picture is due by the time it ends).
+  int screen = painted && sources_.stalledScreen != nullptr ? sources_.stalledScreen() : -1;
   if (screen >= 0) fds[n++] = {screen, POLLOUT, 0};
   nfds_t wake = n;
   if (WakeFd() >= 0) fds[n++] = {WakeFd(), POLLIN, 0};

@@ -229,7 +229,7 @@ class RealClock : public Clock {
 
  private:
   TtyKeyboard* KeyboardInUse() const;
-  void Paint(bool forRoom, uint32_t& ms);
+  bool Paint(bool forRoom, uint32_t& ms);
   const WaitSources& sources_;
   int64_t lastPaintMs_ = INT64_MIN / 2;  // when the local screen was last painted
 };
