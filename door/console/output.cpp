@@ -2,7 +2,6 @@
 // screen through the ANSI interpreter.
 #include "door/console/output.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
